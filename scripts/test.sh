@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The whole test run: installs what is missing, then builds and runs every
+# test twice, once normally and once under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+
+scripts/build.sh build
+(cd build && ctest --output-on-failure -j "$jobs")
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTULM_SANITIZE=ON -DTULM_BENCH=OFF
+(cd build-asan && ctest --output-on-failure -j "$jobs")
