@@ -1,0 +1,42 @@
+#include "clock.h"
+
+#include <ctime>
+
+namespace {
+
+std::tm toTm(const LocalDateTime& moment) {
+    std::tm tm{};
+    tm.tm_year = moment.year - 1900;
+    tm.tm_mon = moment.month - 1;
+    tm.tm_mday = moment.day;
+    tm.tm_yday = moment.dayOfYear - 1;
+    tm.tm_wday = moment.weekday;
+    tm.tm_hour = moment.hour;
+    tm.tm_min = moment.minute;
+    tm.tm_sec = moment.second;
+    tm.tm_isdst = -1;
+    return tm;
+}
+
+}  // namespace
+
+LocalDateTime localDateTimeNow() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return LocalDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_yday + 1,
+                         tm.tm_wday,        tm.tm_hour,    tm.tm_min,  tm.tm_sec};
+}
+
+IString formatDateTime(const LocalDateTime& moment, const char* pattern) {
+    std::tm tm = toTm(moment);
+    char text[256];
+    std::size_t length = std::strftime(text, sizeof text, pattern, &tm);
+    return IString(text, length);
+}
+
+int secondsOfDay(const LocalDateTime& moment) {
+    int seconds = moment.hour * 3600 + moment.minute * 60 + moment.second;
+    if (seconds < 0) return 0;
+    return seconds > 86399 ? 86399 : seconds;
+}

@@ -1,0 +1,25 @@
+// The local clock: the date and time of day as the programs show them, and
+// their text by strftime-style patterns. Month and day names are those of the
+// C locale.
+#pragma once
+
+#include "istring.h"
+
+struct LocalDateTime {
+    int year;       // e.g. 1996
+    int month;      // 1..12
+    int day;        // 1..31
+    int dayOfYear;  // 1..366
+    int weekday;    // 0 = Sunday
+    int hour;       // 0..23
+    int minute;     // 0..59
+    int second;     // 0..60
+};
+
+LocalDateTime localDateTimeNow();
+
+// `pattern` as strftime formats it for `moment`, e.g. "%d.%m.%y ".
+IString formatDateTime(const LocalDateTime& moment, const char* pattern);
+
+// Seconds since midnight, brought into 0..86399.
+int secondsOfDay(const LocalDateTime& moment);

@@ -1,0 +1,64 @@
+#include "keyboard.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Runs waitForKey in a child whose standard input is `input` (opened by the
+// child); then the child reads what is waiting and exits with that byte, or 0.
+pid_t startWaitingChild(const char* input) {
+    pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        int fd = open(input, O_RDWR);
+        if (fd < 0) _exit(200);
+        dup2(fd, STDIN_FILENO);
+        waitForKey();
+        termios mode{};
+        if (tcgetattr(STDIN_FILENO, &mode) == 0) {
+            mode.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+            mode.c_cc[VMIN] = 0;
+            mode.c_cc[VTIME] = 1;
+            tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+        }
+        char key = 0;
+        if (read(STDIN_FILENO, &key, 1) != 1) key = 0;
+        _exit(static_cast<unsigned char>(key));
+    }
+    return child;
+}
+
+int exitCodeOf(pid_t child) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TEST(Keyboard, WithoutATerminalDoesNotWait) {
+    EXPECT_EQ(exitCodeOf(startWaitingChild("/dev/null")), 0);
+}
+
+TEST(Keyboard, WaitsForAKeyAndLeavesItUnread) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    pid_t child = startWaitingChild(ptsname(master));
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "returned before a key was pressed";
+
+    ASSERT_EQ(write(master, "x", 1), 1);
+    EXPECT_EQ(exitCodeOf(child), 'x');
+    close(master);
+}
