@@ -28,11 +28,17 @@ LocalDateTime localDateTimeNow() {
                          tm.tm_wday,        tm.tm_hour,    tm.tm_min,  tm.tm_sec};
 }
 
-IString formatDateTime(const LocalDateTime& moment, const char* pattern) {
+std::size_t formatDateTimeInto(const LocalDateTime& moment, const char* pattern, char* buffer,
+                               std::size_t size) {
     std::tm tm = toTm(moment);
+    std::size_t length = std::strftime(buffer, size, pattern, &tm);
+    if (length == 0 && size > 0) buffer[0] = '\0';
+    return length;
+}
+
+IString formatDateTime(const LocalDateTime& moment, const char* pattern) {
     char text[256];
-    std::size_t length = std::strftime(text, sizeof text, pattern, &tm);
-    return IString(text, length);
+    return IString(text, formatDateTimeInto(moment, pattern, text, sizeof text));
 }
 
 int secondsOfDay(const LocalDateTime& moment) {

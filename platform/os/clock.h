@@ -5,6 +5,8 @@
 
 #include "istring.h"
 
+#include <cstddef>
+
 struct LocalDateTime {
     int year;       // e.g. 1996
     int month;      // 1..12
@@ -20,6 +22,10 @@ LocalDateTime localDateTimeNow();
 
 // `pattern` as strftime formats it for `moment`, e.g. "%d.%m.%y ".
 IString formatDateTime(const LocalDateTime& moment, const char* pattern);
+// The same into `buffer` (NUL-ended) without allocating; returns the length,
+// 0 when the text does not fit.
+std::size_t formatDateTimeInto(const LocalDateTime& moment, const char* pattern, char* buffer,
+                               std::size_t size);
 
 // Seconds since midnight, brought into 0..86399.
 int secondsOfDay(const LocalDateTime& moment);
