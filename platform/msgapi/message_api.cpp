@@ -1,6 +1,16 @@
 #include "msgapi.h"
 
-// Placeholder start until the formats land: the library keeps no global state yet.
-int startMessageApi(const ApiInfo&) { return 0; }
-void stopMessageApi() {}
-std::unique_ptr<AreaHandle> openMessageArea(const IString&, int, std::int16_t) { return nullptr; }
+#include "api_state.h"
+#include "msg_area.h"
+
+int startMessageApi(const ApiInfo& info) {
+    setMessageApiInfo(info);
+    return 0;
+}
+
+void stopMessageApi() { clearMessageApiInfo(); }
+
+std::unique_ptr<AreaHandle> openMessageArea(const IString& path, int mode, std::int16_t format) {
+    if (format == AREA_FORMAT_MSG) return openMsgArea(path, mode);
+    return nullptr;
+}

@@ -1,0 +1,115 @@
+#include "msg_area.h"
+
+#include "api_state.h"
+#include "msg_area_state.h"
+#include "msg_message.h"
+#include "msg_reader.h"
+
+#include <iterator>
+
+namespace {
+
+class MsgArea : public AreaHandle {
+public:
+    explicit MsgArea(std::unique_ptr<MsgDirectory> directory) : state_(std::make_shared<MsgAreaState>()) {
+        state_->directory = std::move(directory);
+    }
+    ~MsgArea() override { closeMessageArea(); }
+
+    int closeMessageArea() override {
+        if (!state_) return -1;
+        state_.reset();
+        return 0;
+    }
+
+    std::unique_ptr<MessageHandle> openMessage(int mode, std::int64_t number) override {
+        if (!state_) return nullptr;
+        if (mode == OPEN_CREATE) return number == 0 ? std::make_unique<MsgMessage>(state_) : nullptr;
+        if (mode != OPEN_READ && mode != OPEN_UPDATE) return nullptr;
+        if (number == MESSAGE_NEXT) return openFollowing(mode);
+        if (number <= 0 || number > MSG_HIGHEST_NUMBER) return nullptr;
+        return openNumber(mode, static_cast<std::uint32_t>(number));
+    }
+
+    int deleteMessage(std::uint32_t number) override {
+        if (!state_ || number == 0) return -1;
+        if (number == 1 && isDummy(1)) return -1;
+        if (!state_->directory->removeFile(number)) return -1;
+        state_->presentNumbers();
+        state_->numbers.erase(number);
+        return 0;
+    }
+
+    std::uint32_t messageNumberOfId(std::uint32_t id, int mode) override {
+        if (!state_ || id == 0) return 0;
+        const std::set<std::uint32_t>& numbers = state_->presentNumbers();
+        auto above = numbers.upper_bound(id);
+        if (above == numbers.begin()) return 0;
+        std::uint32_t found = *std::prev(above);
+        return (mode == ID_LASTREAD || found == id) ? found : 0;
+    }
+
+    std::uint32_t currentMessage() override { return state_ ? state_->current : 0; }
+    void setCurrentMessage(std::uint32_t number) override {
+        if (state_) state_->current = number;
+    }
+    std::uint32_t highestMessage() override { return state_ ? state_->highest() : 0; }
+
+private:
+    // The message file `number` read whole; empty when it is missing or broken.
+    std::unique_ptr<MessageHandle> openNumber(int mode, std::uint32_t number) {
+        FileDescriptor file = state_->directory->openFile(number, mode == OPEN_UPDATE);
+        MsgContent content;
+        std::string bytes;
+        if (!file.isOpen() || !readWholeFile(file, bytes) || !readMsgFile(bytes, messageApiDefaultZone(), content))
+            return nullptr;
+        state_->presentNumbers();
+        state_->numbers.insert(number);
+        state_->current = number;
+        if (mode == OPEN_READ) file = FileDescriptor();
+        return std::make_unique<MsgMessage>(state_, mode, number, std::move(content), std::move(file));
+    }
+
+    // The first message above the current number that opens; files that
+    // vanished or are broken are passed over.
+    std::unique_ptr<MessageHandle> openFollowing(int mode) {
+        const std::set<std::uint32_t>& numbers = state_->presentNumbers();
+        for (auto next = numbers.upper_bound(state_->current); next != numbers.end();) {
+            std::uint32_t number = *next++;
+            if (std::unique_ptr<MessageHandle> message = openNumber(mode, number)) return message;
+        }
+        return nullptr;
+    }
+
+    bool isDummy(std::uint32_t number) {
+        FileDescriptor file = state_->directory->openFile(number, false);
+        std::string bytes;
+        MsgContent content;
+        return file.isOpen() && readWholeFile(file, bytes) && readMsgFile(bytes, 0, content) &&
+               isHighWaterDummy(content.header);
+    }
+
+    std::shared_ptr<MsgAreaState> state_;
+};
+
+}  // namespace
+
+const std::set<std::uint32_t>& MsgAreaState::presentNumbers() {
+    if (!scanned) {
+        std::vector<std::uint32_t> found = directory->scanNumbers();
+        numbers.insert(found.begin(), found.end());
+        scanned = true;
+    }
+    return numbers;
+}
+
+std::uint32_t MsgAreaState::highest() {
+    const std::set<std::uint32_t>& present = presentNumbers();
+    return present.empty() ? 0 : *present.rbegin();
+}
+
+std::unique_ptr<AreaHandle> openMsgArea(const IString& path, int mode) {
+    std::unique_ptr<MsgDirectory> directory = MsgDirectory::open(path, mode == AREA_CREATE);
+    if (!directory) return nullptr;
+    return std::make_unique<MsgArea>(std::move(directory));
+}

@@ -1,0 +1,146 @@
+#include "msg_directory.h"
+
+#include "file_path.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <random>
+
+namespace {
+
+const char MSG_SUFFIX[] = ".msg";
+
+// The number of a name "N.msg" (N from 1, no leading zero), 0 for other names.
+std::uint32_t numberOfName(const char* name) {
+    std::size_t length = std::strlen(name);
+    std::size_t digits = length - std::min(length, sizeof MSG_SUFFIX - 1);
+    if (digits == 0 || digits > 10 || std::strcmp(name + digits, MSG_SUFFIX) != 0 || name[0] == '0') return 0;
+    std::uint64_t number = 0;
+    for (std::size_t i = 0; i < digits; ++i) {
+        if (name[i] < '0' || name[i] > '9') return 0;
+        number = number * 10 + static_cast<unsigned>(name[i] - '0');
+    }
+    return number > 0xFFFFFFFEu ? 0 : static_cast<std::uint32_t>(number);
+}
+
+}  // namespace
+
+FileDescriptor::~FileDescriptor() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+        if (descriptor_ >= 0) ::close(descriptor_);
+        descriptor_ = other.descriptor_;
+        other.descriptor_ = -1;
+    }
+    return *this;
+}
+
+std::string msgFileName(std::uint32_t number) { return std::to_string(number) + MSG_SUFFIX; }
+
+std::unique_ptr<MsgDirectory> MsgDirectory::open(const IString& path, bool create) {
+    std::string name = nativePath(path);
+    if (name.empty()) return nullptr;
+    if (create && ::mkdir(name.c_str(), 0777) != 0 && errno != EEXIST) return nullptr;
+    FileDescriptor descriptor(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!descriptor.isOpen()) return nullptr;
+    return std::unique_ptr<MsgDirectory>(new MsgDirectory(std::move(descriptor)));
+}
+
+std::vector<std::uint32_t> MsgDirectory::scanNumbers() const {
+    std::vector<std::uint32_t> numbers;
+    int listing = ::openat(descriptor_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return numbers;
+    DIR* directory = ::fdopendir(listing);
+    if (!directory) {
+        ::close(listing);
+        return numbers;
+    }
+    while (const dirent* entry = ::readdir(directory)) {
+        std::uint32_t number = numberOfName(entry->d_name);
+        if (number != 0) numbers.push_back(number);
+    }
+    ::closedir(directory);
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+FileDescriptor MsgDirectory::openFile(std::uint32_t number, bool forUpdate) const {
+    int flags = (forUpdate ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    FileDescriptor file(::openat(descriptor_.get(), msgFileName(number).c_str(), flags));
+    struct stat status;
+    if (!file.isOpen() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return FileDescriptor();
+    return file;
+}
+
+FileDescriptor MsgDirectory::createTemporary(std::string& name) const {
+    static std::atomic<unsigned> counter{0};
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = ".tulm-" + std::to_string(::getpid()) + '-' + std::to_string(counter++) + '-' +
+               std::to_string(random()) + ".tmp";
+        FileDescriptor file(
+            ::openat(descriptor_.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (file.isOpen() || errno != EEXIST) return file;
+    }
+    return FileDescriptor();
+}
+
+std::uint32_t MsgDirectory::createFile(const std::string& bytes, std::uint32_t first) const {
+    std::string temporary;
+    FileDescriptor file = createTemporary(temporary);
+    if (!file.isOpen()) return 0;
+    std::uint32_t created = 0;
+    if (writeAllAt(file, bytes.data(), bytes.size(), 0)) {
+        for (std::uint32_t number = first; number != 0 && number <= MSG_HIGHEST_NUMBER; ++number) {
+            if (::linkat(descriptor_.get(), temporary.c_str(), descriptor_.get(), msgFileName(number).c_str(), 0) == 0) {
+                created = number;
+                break;
+            }
+            if (errno != EEXIST) break;
+        }
+    }
+    ::unlinkat(descriptor_.get(), temporary.c_str(), 0);
+    return created;
+}
+
+bool MsgDirectory::removeFile(std::uint32_t number) const {
+    return ::unlinkat(descriptor_.get(), msgFileName(number).c_str(), 0) == 0;
+}
+
+bool readWholeFile(const FileDescriptor& file, std::string& bytes) {
+    struct stat status;
+    if (::fstat(file.get(), &status) != 0) return false;
+    bytes.assign(static_cast<std::size_t>(status.st_size), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t got = ::pread(file.get(), &bytes[done], bytes.size() - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return true;
+}
+
+bool writeAllAt(const FileDescriptor& file, const void* data, std::size_t size, std::int64_t offset) {
+    const char* bytes = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t put = ::pwrite(file.get(), bytes + done, size - done, static_cast<off_t>(offset + done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}

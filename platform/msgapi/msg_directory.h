@@ -1,0 +1,66 @@
+// The files of one *.MSG area directory, reached through a descriptor of the
+// directory. Message files are named "N.msg" (N a number without leading
+// zeros); nothing else in the directory is ever opened, written or removed,
+// apart from this library's own temporary files while a message is written.
+#pragma once
+
+#include "istring.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Numbers stay within the 16-bit words that lastread files and reply links use.
+constexpr std::uint32_t MSG_HIGHEST_NUMBER = 65535;
+
+// An open file descriptor, closed when the object goes.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int descriptor = -1) : descriptor_(descriptor) {}
+    ~FileDescriptor();
+    FileDescriptor(FileDescriptor&& other) noexcept : descriptor_(other.descriptor_) { other.descriptor_ = -1; }
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return descriptor_; }
+    bool isOpen() const { return descriptor_ >= 0; }
+
+private:
+    int descriptor_;
+};
+
+class MsgDirectory {
+public:
+    // The directory at `path`; with `create`, made when missing. Empty on failure.
+    static std::unique_ptr<MsgDirectory> open(const IString& path, bool create);
+
+    // The numbers of the message files present, ascending.
+    std::vector<std::uint32_t> scanNumbers() const;
+
+    // Message file `number` when it is a regular file (links are not
+    // followed), for reading or for reading and writing.
+    FileDescriptor openFile(std::uint32_t number, bool forUpdate) const;
+
+    // Stores `bytes` whole as a new message file numbered `first` or, when that
+    // exists, the next free number above it: the file appears complete or not
+    // at all. Returns the number, 0 on failure.
+    std::uint32_t createFile(const std::string& bytes, std::uint32_t first) const;
+
+    bool removeFile(std::uint32_t number) const;
+
+private:
+    explicit MsgDirectory(FileDescriptor descriptor) : descriptor_(std::move(descriptor)) {}
+    FileDescriptor createTemporary(std::string& name) const;
+    FileDescriptor descriptor_;
+};
+
+// "N.msg"
+std::string msgFileName(std::uint32_t number);
+
+// The whole content of an open file.
+bool readWholeFile(const FileDescriptor& file, std::string& bytes);
+
+// Writes all of `size` bytes at `offset` of an open file.
+bool writeAllAt(const FileDescriptor& file, const void* data, std::size_t size, std::int64_t offset);
