@@ -67,13 +67,19 @@ void prepareRecord(AreaGroup& group, bool) {
 
 } // namespace list_detail
 
-void freeRecord(AreaGroup* group) {
-    AreaListNode* member = group->memberFirst;
-    while (member != group->memberEnd) {
+void clearMembers(AreaGroup& group) {
+    AreaListNode* member = group.memberFirst;
+    while (member != group.memberEnd) {
         AreaListNode* following = member->next;
         delete member;
         member = following;
     }
+    group.memberFirst = group.memberEnd;
+    group.memberEnd->next = group.memberEnd;
+}
+
+void freeRecord(AreaGroup* group) {
+    clearMembers(*group);
     delete group->memberEnd;
     delete group;
 }

@@ -185,6 +185,9 @@ JobException* appendException(JobCommon<Job>& job, bool withDefaults = endEntrie
     return linkBehindEnd(job.exceptionEnd, newRecord<JobException>(withDefaults));
 }
 
+// Frees the members of `group`; its member end entry stays as the whole list.
+void clearMembers(AreaGroup& group);
+
 // Appends a fresh member end entry to `group` and returns the former end
 // entry, now its last member.
 inline AreaListNode* appendMember(AreaGroup& group) {

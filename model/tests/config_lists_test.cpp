@@ -184,6 +184,13 @@ TEST_F(ListOperations, MemberListsAppendBehindEndEntry) {
     EXPECT_EQ(group->memberEnd->tag, "");
     EXPECT_EQ(group->memberEnd->next, group->memberEnd);
     EXPECT_EQ(AreaGroupList.end->prev, group);
+
+    AreaListNode* end = group->memberEnd;
+    clearMembers(*group);
+    EXPECT_EQ(group->memberFirst, end);
+    EXPECT_EQ(end->next, end);
+    appendMember(*group)->tag = "THREE";
+    EXPECT_EQ(group->memberFirst->tag, "THREE");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -136,17 +137,15 @@ TEST_F(ConfigStorage, SaveReplacesAnEarlierFile) {
 }
 
 TEST_F(ConfigStorage, SaveFailureKeepsTheEarlierFileAndTheModifiedFlag) {
-    std::filesystem::create_directory(dir.file("sub"));
-    writeFileBytes(dir.file("sub/keep.cfg"), "earlier");
-    std::filesystem::permissions(dir.file("sub"), std::filesystem::perms::owner_read |
-                                                      std::filesystem::perms::owner_exec);
+    writeFileBytes(dir.file("keep.cfg"), "earlier");
+    // The new file cannot be made beside the old one.
+    std::filesystem::create_directory(dir.file("keep.cfg.tmp"));
     ConfigModified = 1;
-    IString file = save("sub/keep.cfg");
-    std::filesystem::permissions(dir.file("sub"), std::filesystem::perms::owner_all);
-    if (notices.events.empty()) GTEST_SKIP() << "running with rights that ignore permissions";
+    IString file = save("keep.cfg");
     EXPECT_EQ(notices.events, std::vector<std::string>{"failed " + file.str()});
     EXPECT_EQ(ConfigModified, 1);
-    EXPECT_EQ(readFileBytes(dir.file("sub/keep.cfg")), "earlier");
+    EXPECT_EQ(readFileBytes(dir.file("keep.cfg")), "earlier");
+    EXPECT_EQ(MoveJobList.current, MoveJobList.end);
 }
 
 TEST_F(ConfigStorage, SaveIntoMissingDirectoryIsReported) {
@@ -154,6 +153,179 @@ TEST_F(ConfigStorage, SaveIntoMissingDirectoryIsReported) {
     IString file = save("missing/x.cfg");
     EXPECT_EQ(notices.events, std::vector<std::string>{"failed " + file.str()});
     EXPECT_EQ(ConfigModified, 1);
+}
+
+std::string forwardFixedPart(bool withDirectForward) {
+    return addressBytes(-1, -1, -1, -1) + addressBytes(2, 240, 5, 0) + int32Bytes(1) +
+           int32Bytes(1) + (withDirectForward ? int32Bytes(0) : std::string()) +
+           addressBytes(2, 240, 1, 0) + int32Bytes(1) + int32Bytes(0) + int32Bytes(0) +
+           int32Bytes(1) + int32Bytes(5) + int32Bytes(1);
+}
+
+const std::string FORWARD_LINES = "fwd\nNETMAIL\n*\n*\n*\nOUT\nBoss\nSee below.\r\n_FWEOT_\n";
+
+TEST_F(ConfigStorage, OlderFileIsConvertedAfterTheNotice) {
+    appendEndEntry(MoveJobList)->comment = "before";
+    ConfigModified = 1;
+    const std::string old = OLD_MAGIC_BYTES + "Old Sysop\nc:\\squish\n" + tagByte(TAG_FORWARD_JOB) +
+                            forwardFixedPart(false) + FORWARD_LINES + tagByte(TAG_AREA_GROUP) +
+                            "Group\nMAIL\nEOAL\n";
+    loadBytes(old);
+    const std::string name = dir.file("in.cfg");
+    EXPECT_EQ(notices.events,
+              (std::vector<std::string>{"old " + name, "still loaded", "fill flags"}));
+    EXPECT_EQ(OldFormatLoad, 1);
+    EXPECT_EQ(ConfigModified, 1);
+    EXPECT_EQ(MoveJobList.first, MoveJobList.end);
+    const ForwardJob& forward = *ForwardJobList.first;
+    EXPECT_EQ(forward.directForward, 0);
+    EXPECT_EQ(forward.priority, 5);
+    EXPECT_EQ(forward.textOnTop, 1);
+    EXPECT_EQ(addressText(forward.forwardToAddress), "2:240/1.0");
+    EXPECT_EQ(forward.appendText, "See below.\r");
+    EXPECT_EQ(AreaGroupList.first->kind, 0);
+    EXPECT_EQ(AreaGroupList.first->memberFirst->tag, "MAIL");
+
+    save("new.cfg");
+    const std::string current = CURRENT_MAGIC_BYTES + "Old Sysop\nc:\\squish\n" +
+                                tagByte(TAG_LOG_FILE) + ".\\tulm2.log\n" + tagByte(TAG_AREA_GROUP) +
+                                "Group\n" + '\0' + "MAIL\nEOAL\n" + tagByte(TAG_FORWARD_JOB) +
+                                forwardFixedPart(true) + "fwd\nNETMAIL\n*\n*\n*\nOUT\nBoss\nSee below.\r\n_FWEOT_\n";
+    EXPECT_EQ(readFileBytes(dir.file("new.cfg")), current);
+    EXPECT_EQ(OldFormatLoad, 1);  // kept until the next load
+    EXPECT_EQ(ConfigModified, 0);
+}
+
+TEST_F(ConfigStorage, FilesThatAreNotValidChangeNothing) {
+    writeFileBytes(dir.file("short.cfg"), "\xC2\x75\xEE");
+    writeFileBytes(dir.file("other.cfg"), "\xC2\x75\xEE\x05SYSOP\n");
+    writeFileBytes(dir.file("empty.cfg"), "");
+    for (const char* name : {"short.cfg", "other.cfg", "empty.cfg", "missing.cfg"}) {
+        createConfiguration(ConfigProgram::Configurator);
+        appendEndEntry(KillJobList)->comment = "kept";
+        SysopName = "Me";
+        ConfigModified = 1;
+        OldFormatLoad = 1;
+        notices.events.clear();
+        load(name);
+        EXPECT_EQ(notices.events, std::vector<std::string>{"invalid " + dir.file(name)}) << name;
+        EXPECT_EQ(KillJobList.first->comment, "kept");
+        EXPECT_EQ(SysopName, "Me");
+        EXPECT_EQ(ConfigModified, 1);
+        EXPECT_EQ(OldFormatLoad, 0);
+    }
+}
+
+TEST_F(ConfigStorage, MagicAloneGivesEmptyConfiguration) {
+    appendEndEntry(MoveJobList);
+    AreaListNode* area = appendEndEntry(AreaList);
+    area->tag = "MAIL";
+    LoadedSquishCfg = "squish.cfg";
+    ConfigModified = 1;
+    loadBytes(CURRENT_MAGIC_BYTES);
+    EXPECT_EQ(SysopName, "");
+    EXPECT_EQ(SquishCfgPath, "");
+    EXPECT_EQ(LogFile, ".\\tulm2.log");
+    EXPECT_EQ(ConfigModified, 0);
+    EXPECT_EQ(MoveJobList.first, MoveJobList.end);
+    EXPECT_EQ(AreaList.first, AreaList.end);
+    EXPECT_EQ(LoadedSquishCfg, "");
+}
+
+TEST_F(ConfigStorage, StrayBytesAndLegacyRecordsAreSkipped) {
+    KillJob kill;
+    kill.setDefaults();
+    kill.comment = "kill";
+    std::ostringstream body(std::ios::binary);
+    kill.writeTo(body);
+    const std::string bytes = CURRENT_MAGIC_BYTES + "S\nP\n" + std::string("\0\x05\xFF\x17", 4) +
+                              tagByte(TAG_LEGACY) + "\n\n\x13\x13\n\n\n\n" + tagByte(TAG_KILL_JOB) +
+                              body.str() + "\n";
+    loadBytes(bytes);
+    ASSERT_NE(KillJobList.first, KillJobList.end);
+    EXPECT_EQ(KillJobList.first->comment, "kill");
+    EXPECT_EQ(KillJobList.first->next, KillJobList.end);
+    // The trailing line feed is the Move job tag: an empty Move job.
+    ASSERT_NE(MoveJobList.first, MoveJobList.end);
+    EXPECT_EQ(MoveJobList.first->comment, "");
+    EXPECT_EQ(MoveJobList.first->priority, 1);  // the end entry's defaults stay
+    EXPECT_EQ(MoveJobList.first->next, MoveJobList.end);
+}
+
+TEST_F(ConfigStorage, FileCutShortKeepsThePartRead) {
+    const std::string bytes = CURRENT_MAGIC_BYTES + "S\nP\n" + tagByte(TAG_MOVE_JOB) +
+                              addressBytes(1, 2, 3, 4) + addressBytes(5, 6, 7, 8) + int32Bytes(4) +
+                              "comment\nsrc";
+    loadBytes(bytes);
+    const MoveJob& job = *MoveJobList.first;
+    EXPECT_EQ(job.comment, "comment");
+    EXPECT_EQ(job.source, "src");
+    EXPECT_EQ(job.fromName, "");
+    EXPECT_EQ(job.priority, 4);
+    EXPECT_EQ(ConfigModified, 0);
+}
+
+TEST_F(ConfigStorage, CarriageReturnLineEndsStayInTheTexts) {
+    ForwardJob forward;
+    forward.setDefaults();
+    const std::string bytes = CURRENT_MAGIC_BYTES + "Me\r\n\r\n" + tagByte(TAG_LOG_FILE) + "x.log\r\n" +
+                              tagByte(TAG_FORWARD_JOB) + forwardFixedPart(true) +
+                              "c\r\ns\r\n*\r\n*\r\n*\r\nD\r\nN\r\ntext\r\n_FWEOT_\r\n" +
+                              tagByte(TAG_KILL_JOB) + addressBytes(0, 0, 0, 0);
+    loadBytes(bytes);
+    EXPECT_EQ(SysopName, "Me\r");
+    EXPECT_EQ(SquishCfgPath, "\r");
+    EXPECT_EQ(LogFile, "x.log\r");
+    const ForwardJob& job = *ForwardJobList.first;
+    EXPECT_EQ(job.comment, "c\r");
+    EXPECT_EQ(job.forwardToName, "N\r");
+    // The marker is not recognised: the block runs to the end of the file.
+    EXPECT_EQ(job.appendText, "text\r_FWEOT_\r" + tagByte(TAG_KILL_JOB) + std::string(8, '\0'));
+    EXPECT_EQ(KillJobList.first, KillJobList.end);
+}
+
+TEST_F(ConfigStorage, EarlyExceptionWithoutJobStaysWithEndEntry) {
+    JobException e;
+    e.setDefaults();
+    e.fromName = "orphan";
+    std::ostringstream body(std::ios::binary);
+    e.writeTo(body);
+    loadBytes(CURRENT_MAGIC_BYTES + "S\n\n" + tagByte(TAG_COPY_EXCEPTION) + body.str());
+    EXPECT_EQ(CopyJobList.first, CopyJobList.end);
+    EXPECT_EQ(CopyJobList.end->exceptionFirst->fromName, "orphan");
+    save("out.cfg");
+    EXPECT_EQ(readFileBytes(dir.file("out.cfg")),
+              CURRENT_MAGIC_BYTES + "S\n\n" + tagByte(TAG_LOG_FILE) + ".\\tulm2.log\n");
+}
+
+// Loading never crashes, whatever the bytes: every cut of a full file and
+// random bytes behind either magic.
+TEST_F(ConfigStorage, AnyBytesLoadWithoutHarm) {
+    fillEveryRecordType();
+    save("full.cfg");
+    const std::string full = readFileBytes(dir.file("full.cfg"));
+    for (std::size_t length = 0; length <= full.size(); ++length) {
+        loadBytes(full.substr(0, length));
+        save("again.cfg");
+    }
+    std::mt19937 random(12345);
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = round % 2 ? CURRENT_MAGIC_BYTES : OLD_MAGIC_BYTES;
+        std::size_t length = random() % 400;
+        for (std::size_t i = 0; i < length; ++i) {
+            // Mostly tags and line feeds, so that records are entered.
+            unsigned value = random() % 4 ? random() % 24 : random() % 256;
+            bytes += static_cast<char>(value);
+        }
+        loadBytes(bytes);
+        save("again.cfg");
+    }
+    for (std::size_t at = 0; at < full.size(); ++at) {
+        std::string damaged = full;
+        damaged[at] = static_cast<char>(damaged[at] ^ 0x5A);
+        loadBytes(damaged);
+    }
+    EXPECT_GT(notices.events.size(), 0u);
 }
 
 TEST_F(ConfigStorage, NoticeTexts) {
