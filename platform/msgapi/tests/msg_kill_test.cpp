@@ -1,0 +1,113 @@
+// A writer killed at any moment leaves every message of a *.MSG area whole or
+// absent, and the area opens again.
+#include "msg_area.h"
+
+#include "msg_test_support.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+namespace {
+
+// A text that tells whether it is complete: "<length>:" + pattern + "#".
+std::string checkedText(std::size_t length) {
+    std::string text = std::to_string(length) + ':';
+    for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
+    return text + '#';
+}
+
+bool isCheckedText(const std::string& text) {
+    std::size_t colon = text.find(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    std::size_t length = std::stoul(text.substr(0, colon));
+    return text == checkedText(length);
+}
+
+// Creates, updates and deletes messages until it is killed.
+[[noreturn]] void writeForever(const std::string& path, unsigned seed) {
+    std::mt19937 random(seed);
+    MessageHeader header;
+    setField(header.fromName, sizeof header.fromName, "Writer");
+    setField(header.toName, sizeof header.toName, "Reader");
+    header.origin = {2, 1, 2, 3};
+    for (;;) {
+        auto area = openMsgArea(path.c_str(), AREA_EXISTING);
+        if (!area) ::_exit(1);
+        std::string text = checkedText(random() % 30000);
+        std::string control = "\x01MSGID: 2:1/2.3 1";
+        auto message = area->openMessage(OPEN_CREATE, 0);
+        message->writeMessage(0, &header, text.data(), static_cast<std::uint32_t>(text.size() / 2),
+                              static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(control.size()),
+                              control.data());
+        message->writeMessage(1, nullptr, text.data() + text.size() / 2,
+                              static_cast<std::uint32_t>(text.size() - text.size() / 2),
+                              static_cast<std::uint32_t>(text.size()), 0, nullptr);
+        message->closeMessage();
+        area->setCurrentMessage(0);
+        if (auto first = area->openMessage(OPEN_UPDATE, MESSAGE_NEXT)) {
+            MessageHeader h;
+            first->readMessage(&h, 0, 0, nullptr, 0, nullptr);
+            h.attributes ^= ATTR_RECEIVED;
+            first->writeMessage(0, &h, nullptr, 0, 0, 0, nullptr);
+            first->closeMessage();
+            if (random() % 2) area->deleteMessage(area->currentMessage());
+        }
+    }
+}
+
+TEST(MsgKill, EveryMessageIsWholeOrAbsentAfterAKill) {
+    ApiInfo info;
+    info.defaultZone = 2;
+    startMessageApi(info);
+    TempDir dir;
+    std::string path = dir.path().string();
+    std::mt19937 random(12345);
+    int checked = 0;
+    for (int round = 0; round < 25; ++round) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) writeForever(path, static_cast<unsigned>(round));
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 30000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself";
+
+        auto area = openMsgArea(path.c_str(), AREA_EXISTING);
+        ASSERT_TRUE(area);
+        area->setCurrentMessage(0);
+        while (auto message = area->openMessage(OPEN_READ, MESSAGE_NEXT)) {
+            MessageHeader h;
+            std::string text(message->messageTextLength(), '\0');
+            ASSERT_EQ(message->readMessage(&h, 0, static_cast<std::uint32_t>(text.size()), &text[0], 0, nullptr),
+                      static_cast<std::int64_t>(text.size()));
+            EXPECT_STREQ(h.fromName, "Writer");
+            EXPECT_EQ(h.origin.point, 3);
+            EXPECT_TRUE(isCheckedText(text)) << "message " << area->currentMessage() << " is cut";
+            ++checked;
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            std::string name = entry.path().filename().string();
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".msg") == 0) {
+                std::string bytes = readFileBytes(entry.path().string());
+                EXPECT_TRUE(bytes.size() > 190 && bytes.back() == '\0') << name << " is not whole";
+            } else {
+                EXPECT_EQ(name.rfind(".tulm-", 0), 0u) << name;
+                std::filesystem::remove(entry.path());  // a temporary file of the killed writer
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
+    stopMessageApi();
+}
+
+}  // namespace
