@@ -16,3 +16,12 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTULM_SANITIZE=ON -DTULM_BENCH=OFF
 (cd build-asan && ctest --output-on-failure -j "$jobs")
+
+# A short run of every message-base fuzzer (clang's libFuzzer); a crash fails the run.
+CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTULM_FUZZ=ON -DTULM_SANITIZE=ON \
+  -DTULM_BENCH=OFF >/dev/null
+cmake --build build-fuzz --target msgapi_fuzzers
+for fuzzer in build-fuzz/platform/msgapi/fuzz/*_fuzz; do
+  [ -x "$fuzzer" ] || continue
+  "$fuzzer" -max_total_time=15 -max_len=65536 2>"$fuzzer.log" || { cat "$fuzzer.log"; exit 1; }
+done

@@ -61,7 +61,8 @@ private:
         FileDescriptor file = state_->directory->openFile(number, mode == OPEN_UPDATE);
         MsgContent content;
         std::string bytes;
-        if (!file.isOpen() || !readWholeFile(file, bytes) || !readMsgFile(bytes, messageApiDefaultZone(), content))
+        if (!file.isOpen() || !readWholeFile(file, MSG_LARGEST_FILE, bytes) ||
+            !readMsgFile(bytes, messageApiDefaultZone(), content))
             return nullptr;
         state_->presentNumbers();
         state_->numbers.insert(number);
@@ -85,7 +86,7 @@ private:
         FileDescriptor file = state_->directory->openFile(number, false);
         std::string bytes;
         MsgContent content;
-        return file.isOpen() && readWholeFile(file, bytes) && readMsgFile(bytes, 0, content) &&
+        return file.isOpen() && readWholeFile(file, MSG_LARGEST_FILE, bytes) && readMsgFile(bytes, 0, content) &&
                isHighWaterDummy(content.header);
     }
 

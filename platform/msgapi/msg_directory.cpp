@@ -117,9 +117,9 @@ bool MsgDirectory::removeFile(std::uint32_t number) const {
     return ::unlinkat(descriptor_.get(), msgFileName(number).c_str(), 0) == 0;
 }
 
-bool readWholeFile(const FileDescriptor& file, std::string& bytes) {
+bool readWholeFile(const FileDescriptor& file, std::size_t largest, std::string& bytes) {
     struct stat status;
-    if (::fstat(file.get(), &status) != 0) return false;
+    if (::fstat(file.get(), &status) != 0 || static_cast<std::uint64_t>(status.st_size) > largest) return false;
     bytes.assign(static_cast<std::size_t>(status.st_size), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {

@@ -14,6 +14,9 @@
 // Numbers stay within the 16-bit words that lastread files and reply links use.
 constexpr std::uint32_t MSG_HIGHEST_NUMBER = 65535;
 
+// Larger files are taken as broken rather than read into memory.
+constexpr std::size_t MSG_LARGEST_FILE = 64 * 1024 * 1024;
+
 // An open file descriptor, closed when the object goes.
 class FileDescriptor {
 public:
@@ -59,8 +62,8 @@ private:
 // "N.msg"
 std::string msgFileName(std::uint32_t number);
 
-// The whole content of an open file.
-bool readWholeFile(const FileDescriptor& file, std::string& bytes);
+// The whole content of an open file; false when it is larger than `largest`.
+bool readWholeFile(const FileDescriptor& file, std::size_t largest, std::string& bytes);
 
 // Writes all of `size` bytes at `offset` of an open file.
 bool writeAllAt(const FileDescriptor& file, const void* data, std::size_t size, std::int64_t offset);
