@@ -1,0 +1,158 @@
+#include "executor_run.h"
+
+#include "area_lookup.h"
+#include "config_loading.h"
+#include "config_model.h"
+#include "console_log.h"
+#include "executor_globals.h"
+#include "job_runs.h"
+#include "keyboard.h"
+#include "msgapi.h"
+#include "named_lock.h"
+#include "squish_cfg.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+constexpr int FATAL = 255;
+constexpr char OUT_OF_MEMORY[] = "Operator new failed: no storage is available.";
+
+struct Switch {
+    const char* text;
+    std::int32_t* flag;
+};
+
+const Switch SWITCHES[] = {
+    {"-m", &RunMoveJobs},     {"-f", &RunForwardJobs}, {"-r", &RunRejectJobs},
+    {"-c", &RunCopyJobs},     {"-k", &RunKillJobs},    {"-d", &ShowCriteria},
+    {"-a", &ScanAllMessages}, {"-t", &TestMode},       {"-w", &WaitForKey},
+};
+
+void setSwitch(const IString& argument) {
+    for (const Switch& option : SWITCHES)
+        if (argument.subString(1, 2).equalsIgnoringCase(option.text)) *option.flag = 1;
+}
+
+// Takes the lock, waiting while another executor holds it; false after
+// reporting why it could not be had.
+bool takeLock(NamedLock& lock) {
+    switch (lock.open()) {
+    case NamedLock::OpenResult::OpenFailed:
+        consoleLine("MutexOpenError: " + IString::number(lock.errorNumber()));
+        return false;
+    case NamedLock::OpenResult::CreateFailed:
+        consoleLine("MutexCreateError: " + IString::number(lock.errorNumber()));
+        return false;
+    case NamedLock::OpenResult::Opened:
+        break;
+    }
+    if (!lock.tryAcquire()) {
+        consoleLine("Corvander/2 is running in another task!");
+        consoleLine("Waiting for it's termination ....");
+        flushOutput();
+        lock.acquire();
+    }
+    consoleLine("Working, please wait ....");
+    return true;
+}
+
+void startLog() {
+    if (LogFile.isEmpty()) LogFile = "tulm2.log";
+    openLog();
+    logLine("Begin " + ProgramId);
+    if (TestMode) logContinuation(">> TESTMODE <<");
+}
+
+int startLibrary() {
+    ApiInfo info;
+    info.requestedVersion = 0;
+    info.defaultZone = OwnAddressList.first != OwnAddressList.end
+                           ? static_cast<std::uint16_t>(OwnAddressList.first->address.zone)
+                           : 0;
+    if (startMessageApi(info) == 0) return 0;
+    consoleLine("\aCan't open MsgApi!!");
+    logLine("Can't open MsgApi");
+    return FATAL;
+}
+
+template <class Job>
+void runJobsOfPriority(RecordList<Job>& list, std::int32_t flag, std::int32_t priority) {
+    if (!flag) return;
+    for (Job* job = list.first; job != list.end; job = job->next) {
+        if (job->priority != priority) continue;
+        if (job->source.charAt(1) == '[')
+            expandAreaGroup(*job);
+        else
+            runJob(*job);
+    }
+}
+
+void runJobs() {
+    for (std::int32_t priority = 9; priority >= 1; --priority) {
+        runJobsOfPriority(KillJobList, RunKillJobs, priority);
+    }
+}
+
+void endRun() {
+    stopMessageApi();
+    logLine("End " + ProgramId);
+    logEmptyLine();
+    closeLog();
+}
+
+}  // namespace
+
+void outOfMemoryHandler() {
+    static bool handling = false;
+    if (handling) std::_Exit(1);
+    handling = true;
+    flushOutput();
+    std::fputs(OUT_OF_MEMORY, stderr);
+    std::fputc('\n', stderr);
+    logLine(OUT_OF_MEMORY);
+    stopMessageApi();
+    LogStream.write("End ", 4);
+    LogStream.write(ProgramId.c_str(), static_cast<std::streamsize>(ProgramId.length()));
+    LogStream.put('\n');
+    logEmptyLine();
+    closeLog();
+    std::exit(1);
+}
+
+int runExecutor(int argc, char** argv) {
+    std::set_new_handler(outOfMemoryHandler);
+    consoleLine(ProgramId);
+
+    IString configFile = argc > 1 ? IString(argv[1]) : IString();
+    for (int i = 2; i < argc; ++i) setSwitch(argv[i]);
+    if (TestMode) consoleLine(">> Testmode <<");
+
+    NamedLock lock("\\SEM32\\TULMEX");
+    if (!takeLock(lock)) return FATAL;
+
+    createExecutorLists();
+    if (loadConfigurationFile(configFile) != 0) return FATAL;
+    startLog();
+
+    IString squishCfg = squishCfgFileName();
+    if (readSquishCfg(squishCfg) == 0) {
+        consoleLine("Invalid Squish-File: " + squishCfg);
+        logLine("!Invalid Squish-File: " + squishCfg);
+        return FATAL;
+    }
+    if (startLibrary() != 0) return FATAL;
+
+    runJobs();
+
+    if (WaitForKey) {
+        consoleLine("Press any key ");
+        flushOutput();
+        waitForKey();
+    }
+    endRun();
+    lock.release();
+    return 0;
+}

@@ -1,0 +1,213 @@
+// One run of a job over one source area: the steps that all five job types
+// share. It prints the job's criteria (-d), looks up the areas, opens the
+// source, starts behind the lastread message (or at the first one with -a),
+// reads every further message's header, and for each header that matches the
+// job does the type's action (not in test mode) and reports it on the console
+// and in the log. The area is closed on every way out.
+//
+// What differs between the types comes from JobKind<Job>, which each type
+// specialises in its own file:
+//
+//   static constexpr const char* criteriaHeading;   // e.g. "Kill:("
+//   static constexpr const char* reportHeading;     // e.g. "Killed Msg ("
+//   static constexpr bool hasDestination;    // "Dest" lines and empty lines,
+//                                            // "Source: " in the log block
+//   static constexpr bool hasIndexShortcut;  // may hand over to scanIndex
+//   static bool needsDestinationArea(const Job&);
+//   static bool act(JobScan<Job>&);          // the action on message `number`;
+//                                            // false ends the run
+//   static void scanIndex(JobScan<Job>&);    // only with hasIndexShortcut
+#pragma once
+
+#include "area_lookup.h"
+#include "config_model.h"
+#include "console_log.h"
+#include "executor_globals.h"
+#include "message_selection.h"
+#include "msgapi.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+template <class Job>
+struct JobKind;
+
+template <class Job>
+class JobScan {
+public:
+    using Kind = JobKind<Job>;
+
+    explicit JobScan(Job& job) : job(job) {}
+
+    void run();
+
+    // The action on message `number` (unless in test mode), then its report.
+    // `extraLines` stand in the report between the subject and the
+    // destination. False when the action failed and the run must end.
+    bool handleMatch(const std::vector<IString>& extraLines = {});
+
+    // Whether the job selects by recipient name alone on a Squish area, so
+    // that the index can find its messages.
+    bool selectsByRecipientAlone() const;
+
+    // Sets the received attribute of message `number` in `header` and writes
+    // the header back; a message that does not reopen stays unmarked.
+    void markReceived();
+
+    Job& job;
+    SquishArea* source = nullptr;
+    SquishArea* destination = nullptr;
+    std::unique_ptr<AreaHandle> area;
+    std::uint32_t number = 0;
+    MessageHeader header;
+
+private:
+    void printCriteria() const;
+    bool lookUpAreas();
+    bool openSource();
+    void moveToStart();
+    void scan();
+    void report(const std::vector<IString>& extraLines) const;
+};
+
+template <class Job>
+void JobScan<Job>::run() {
+    if (ShowCriteria) printCriteria();
+    if (lookUpAreas()) {
+        if constexpr (Kind::hasIndexShortcut) {
+            if (selectsByRecipientAlone()) {
+                Kind::scanIndex(*this);
+                flushOutput();
+                return;
+            }
+        }
+        if (openSource()) {
+            moveToStart();
+            scan();
+            area->closeMessageArea();
+            area.reset();
+        }
+    }
+    flushOutput();
+}
+
+template <class Job>
+void JobScan<Job>::printCriteria() const {
+    consoleLine(Kind::criteriaHeading + job.comment + ")");
+    consoleLine("Source: " + job.source);
+    consoleLine("From:   " + job.fromName + ", " + formatAddress(job.fromAddress));
+    consoleLine("To:     " + job.toName + ", " + formatAddress(job.toAddress));
+    if constexpr (Kind::hasDestination) {
+        consoleLine("Dest.:  " + job.destination);
+        consoleLine("");
+    }
+}
+
+template <class Job>
+bool JobScan<Job>::lookUpAreas() {
+    source = findArea(job.source);
+    if (!source) return false;
+    if constexpr (Kind::hasDestination) {
+        if (Kind::needsDestinationArea(job)) {
+            destination = findArea(job.destination);
+            if (!destination) return false;
+        }
+    }
+    return true;
+}
+
+template <class Job>
+bool JobScan<Job>::selectsByRecipientAlone() const {
+    return source->format == AREA_FORMAT_SQUISH && job.fromName == "*" && job.toName != "*" &&
+           job.subject == "*" && job.fromAddress.zone == -1 && job.toAddress.zone == -1;
+}
+
+template <class Job>
+bool JobScan<Job>::openSource() {
+    area = openMessageArea(source->path, AREA_EXISTING, source->format);
+    if (area) return true;
+    consoleLine("Can't open area \"" + job.source + "\"!");
+    logLine("can't open area \"" + job.source + "\"");
+    return false;
+}
+
+template <class Job>
+void JobScan<Job>::moveToStart() {
+    if (ScanAllMessages) {
+        area->setCurrentMessage(0);
+        return;
+    }
+    std::uint32_t position = lastReadPosition(*area, *source);
+    if (position == 0 || position > area->highestMessage()) {
+        area->setCurrentMessage(0);
+        return;
+    }
+    for (std::uint32_t candidate = position; candidate >= 1; --candidate) {
+        std::unique_ptr<MessageHandle> message = area->openMessage(OPEN_READ, candidate);
+        if (message) {
+            message->closeMessage();
+            return;
+        }
+    }
+}
+
+template <class Job>
+void JobScan<Job>::scan() {
+    while (area->currentMessage() < area->highestMessage()) {
+        std::unique_ptr<MessageHandle> message = area->openMessage(OPEN_READ, MESSAGE_NEXT);
+        number = area->currentMessage();
+        header = MessageHeader();
+        bool read = message && message->readMessage(&header, 0, 0, nullptr, 0, nullptr) >= 0;
+        if (message) message->closeMessage();
+        if (!read) {
+            reportLine("Can't open msg #" + IString::number(number) + "(Area: " + job.source + ")!");
+            return;
+        }
+        if (matchesJob(job, header) && !handleMatch()) return;
+    }
+}
+
+template <class Job>
+bool JobScan<Job>::handleMatch(const std::vector<IString>& extraLines) {
+    if (!TestMode && !Kind::act(*this)) return false;
+    report(extraLines);
+    return true;
+}
+
+template <class Job>
+void JobScan<Job>::report(const std::vector<IString>& extraLines) const {
+    const IString heading = Kind::reportHeading + job.comment + ")";
+    const IString sourceLine = "Source: " + job.source;
+    const IString lines[] = {
+        "   FROM: " + headerText(header.fromName) + ", " + formatAddress(header.origin),
+        "     TO: " + headerText(header.toName) + ", " + formatAddress(header.destination),
+        "      S: " + headerText(header.subject),
+    };
+    consoleLine(heading);
+    consoleLine(sourceLine);
+    for (const IString& line : lines) consoleLine(line);
+    for (const IString& line : extraLines) consoleLine(line);
+
+    logLine(heading);
+    if constexpr (Kind::hasDestination) logContinuation(sourceLine);
+    for (const IString& line : lines) logContinuation(line);
+    for (const IString& line : extraLines) logContinuation(line);
+
+    if constexpr (Kind::hasDestination) {
+        const IString destinationLine = "Dest: " + job.destination;
+        consoleLine(destinationLine);
+        consoleLine("");
+        logContinuation(destinationLine);
+    }
+}
+
+template <class Job>
+void JobScan<Job>::markReceived() {
+    std::unique_ptr<MessageHandle> message = area->openMessage(OPEN_UPDATE, number);
+    if (!message) return;
+    MessageHeader marked = header;
+    marked.attributes |= ATTR_RECEIVED;
+    message->writeMessage(0, &marked, nullptr, 0, 0, 0, nullptr);
+    message->closeMessage();
+}

@@ -1,0 +1,15 @@
+// The Kill job: deletes every message of its source area that it matches.
+#pragma once
+
+#include "job_scan.h"
+
+template <>
+struct JobKind<KillJob> {
+    static constexpr const char* criteriaHeading = "Kill:(";
+    static constexpr const char* reportHeading = "Killed Msg (";
+    static constexpr bool hasDestination = false;
+    static constexpr bool hasIndexShortcut = false;
+
+    // Deletes message `number`; a failed delete ends the run.
+    static bool act(JobScan<KillJob>& scan);
+};

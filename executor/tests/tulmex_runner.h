@@ -1,0 +1,127 @@
+// Runs the tulmex program (TULMEX_PATH) as a child process in a directory,
+// with its lock in that directory, and collects its output and exit code.
+#pragma once
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+struct RunOptions {
+    std::string input = "/dev/null";  // opened as standard input; "" = closed
+    std::string lockDirectory;        // "" = the run's directory
+    rlim_t addressSpaceLimit = 0;     // 0 = none
+};
+
+class TulmexProcess {
+public:
+    TulmexProcess(const std::string& directory, const std::vector<std::string>& arguments,
+                  const RunOptions& options = {}) {
+        const std::string& input = options.input;
+        int outPipe[2];
+        int errPipe[2];
+        if (pipe(outPipe) != 0 || pipe(errPipe) != 0) std::abort();
+        std::vector<std::string> argv{TULMEX_PATH};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (chdir(directory.c_str()) != 0) _exit(201);
+            if (options.addressSpaceLimit != 0) {
+                rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
+                setrlimit(RLIMIT_AS, &limit);
+            }
+            const std::string& lockDirectory = options.lockDirectory.empty() ? directory : options.lockDirectory;
+            setenv("TULM_LOCK_DIR", lockDirectory.c_str(), 1);
+            if (input.empty()) {
+                close(STDIN_FILENO);
+            } else {
+                setsid();
+                int in = open(input.c_str(), O_RDWR);
+                if (in < 0) _exit(202);
+                dup2(in, STDIN_FILENO);
+            }
+            dup2(outPipe[1], STDOUT_FILENO);
+            dup2(errPipe[1], STDERR_FILENO);
+            std::vector<char*> pointers;
+            for (std::string& argument : argv) pointers.push_back(argument.data());
+            pointers.push_back(nullptr);
+            execv(TULMEX_PATH, pointers.data());
+            _exit(203);
+        }
+        close(outPipe[1]);
+        close(errPipe[1]);
+        out_ = outPipe[0];
+        err_ = errPipe[0];
+    }
+    ~TulmexProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        close(out_);
+        close(err_);
+    }
+
+    // Reads standard output until it holds `text`; false at its end.
+    bool readUntil(const std::string& text) {
+        while (out.find(text) == std::string::npos)
+            if (!readSome(out_, out)) return false;
+        return true;
+    }
+
+    bool running() {
+        int status = 0;
+        return waitpid(pid_, &status, WNOHANG) == 0 || (finish(status), false);
+    }
+
+    RunResult wait() {
+        while (readSome(out_, out)) {
+        }
+        std::string err;
+        while (readSome(err_, err)) {
+        }
+        int status = 0;
+        if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_) finish(status);
+        return RunResult{exitCode_, out, err};
+    }
+
+    std::string out;
+
+private:
+    static bool readSome(int fd, std::string& into) {
+        char buffer[4096];
+        ssize_t count;
+        do {
+            count = read(fd, buffer, sizeof buffer);
+        } while (count < 0 && errno == EINTR);
+        if (count <= 0) return false;
+        into.append(buffer, static_cast<std::size_t>(count));
+        return true;
+    }
+    void finish(int status) {
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        pid_ = -1;
+    }
+
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+    int exitCode_ = -1;
+};
+
+inline RunResult runTulmex(const std::string& directory, const std::vector<std::string>& arguments,
+                           const RunOptions& options = {}) {
+    return TulmexProcess(directory, arguments, options).wait();
+}
