@@ -96,7 +96,7 @@ inline MessageHeader headerOf(const TestMessage& message) {
     header.origin = parseAddress(message.origin);
     header.destination = parseAddress(message.destination);
     header.attributes = ATTR_LOCAL;
-    std::strncpy(header.dateText, "05 Mar 96  21:07:45", sizeof header.dateText - 1);
+    std::memcpy(header.dateText, "05 Mar 96  21:07:45", 20);
     return header;
 }
 
