@@ -18,9 +18,9 @@ struct Message {
 
 MessageHeader headerOf(const Message& message) {
     MessageHeader header;
-    std::strncpy(header.fromName, message.fromName, sizeof header.fromName);
-    std::strncpy(header.toName, message.toName, sizeof header.toName);
-    std::strncpy(header.subject, message.subject, sizeof header.subject);
+    std::strncpy(header.fromName, message.fromName, sizeof header.fromName - 1);
+    std::strncpy(header.toName, message.toName, sizeof header.toName - 1);
+    std::strncpy(header.subject, message.subject, sizeof header.subject - 1);
     header.origin = parseAddress(message.origin);
     header.destination = parseAddress(message.destination);
     header.attributes = message.attributes;
@@ -103,8 +103,8 @@ TEST_F(SelectionTest, JobCriteria) {
 TEST_F(SelectionTest, NamesAreWholeTextsButFullFieldsCount) {
     Message longNames{"", "1:1/1", "", "1:1/1", "", 0};
     MessageHeader header = headerOf(longNames);
-    std::memset(header.fromName, 'A', sizeof header.fromName);
-    std::memset(header.subject, 'x', sizeof header.subject);
+    std::memset(header.fromName, 'A', sizeof header.fromName - 1);
+    std::memset(header.subject, 'x', sizeof header.subject - 1);
     JobWithExceptions<KillJob> kill;
     setCriteria(*kill.job, {std::string(36, 'a').c_str(), "*", "*", "*", std::string(72, 'x').c_str()});
     EXPECT_EQ(matchesJob(*kill.job, header), 1);
