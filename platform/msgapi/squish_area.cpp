@@ -1,0 +1,101 @@
+#include "squish_area.h"
+
+#include "file_path.h"
+#include "squish_message.h"
+
+std::unique_ptr<AreaHandle> openSquishArea(const IString& path, int mode) {
+    if (path.isEmpty()) return nullptr;
+    auto base = SquishBase::open(nativePath(path), mode == AREA_CREATE);
+    if (!base) return nullptr;
+    return std::make_unique<SquishArea>(std::move(base));
+}
+
+SquishArea::SquishArea(std::shared_ptr<SquishBase> base)
+    : base_(std::move(base)), cursor_(std::make_shared<SquishCursor>()) {
+    base_->attach(cursor_.get());
+}
+
+SquishArea::~SquishArea() { closeMessageArea(); }
+
+int SquishArea::closeMessageArea() {
+    if (!base_) return 0;
+    base_->detach(cursor_.get());
+    base_.reset();
+    SquishBase::serviceAll();
+    return 0;
+}
+
+std::uint32_t SquishArea::highestMessage() {
+    if (!base_) return 0;
+    SquishBase::serviceAll();
+    std::uint32_t count = base_->messageCount();
+    return count - std::min(cursor_->hidden, count);
+}
+
+std::unique_ptr<MessageHandle> SquishArea::openMessage(int mode, std::int64_t number) {
+    if (!base_) return nullptr;
+    SquishBase::serviceAll();
+    if (mode == OPEN_CREATE) {
+        if (number != 0 || !base_->beginChange()) return nullptr;
+        if (!base_->prepareForNewMessage()) {
+            base_->endChange();
+            return nullptr;
+        }
+        cursor_->current = base_->messageCount() + 1;
+        return std::make_unique<SquishMessage>(base_, cursor_);
+    }
+    if (mode != OPEN_READ && mode != OPEN_UPDATE) return nullptr;
+    std::uint32_t highest = highestMessage();
+    if (number == MESSAGE_NEXT) {
+        // Messages that cannot be read (being written, broken) are passed over.
+        for (std::uint32_t next = cursor_->current + 1; next != 0 && next <= highest; ++next) {
+            if (auto message = openExisting(mode, next)) {
+                cursor_->current = next;
+                return message;
+            }
+        }
+        return nullptr;
+    }
+    if (number <= 0 || number > highest) return nullptr;
+    auto message = openExisting(mode, static_cast<std::uint32_t>(number));
+    if (message) cursor_->current = static_cast<std::uint32_t>(number);
+    return message;
+}
+
+std::unique_ptr<MessageHandle> SquishArea::openExisting(int mode, std::uint32_t number) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SquishIndexRecord record;
+        SquishFrameHeader frame;
+        if (!base_->recordAt(number - 1, record) || record.offset == 0 || !base_->loadFrame(record.offset, frame)) {
+            base_->invalidateCache();
+            continue;
+        }
+        const unsigned char* bytes = base_->data().view(record.offset + SQUISH_FRAME_HEADER_SIZE, MESSAGE_HEADER_SIZE);
+        MessageHeader header;
+        if (!bytes) continue;
+        decodeMessageHeader(bytes, header);
+        // A frame that names another id than the index does was reused since
+        // the index was read: read the index again. Older writers leave the
+        // id out; then the index is trusted.
+        bool idMatches = !(header.attributes & ATTR_UID_PRESENT) || header.messageId == record.messageId;
+        if (idMatches || attempt == 1) return std::make_unique<SquishMessage>(base_, mode, number, record);
+        base_->invalidateCache();
+    }
+    return nullptr;
+}
+
+int SquishArea::deleteMessage(std::uint32_t number) {
+    if (!base_) return -1;
+    SquishBase::serviceAll();
+    if (number == 0 || number > highestMessage() || !base_->beginChange()) return -1;
+    bool ok = base_->deleteMessage(number - 1);
+    base_->endChange();
+    return ok ? 0 : -1;
+}
+
+std::uint32_t SquishArea::messageNumberOfId(std::uint32_t id, int mode) {
+    if (!base_) return 0;
+    SquishBase::serviceAll();
+    std::int64_t position = base_->positionOfId(id, mode == ID_LASTREAD);
+    return position < 0 ? 0 : static_cast<std::uint32_t>(position + 1);
+}

@@ -1,0 +1,73 @@
+// The Squish base on disk: <base>.sqd holds a 256-byte base header and then
+// frames (28-byte frame header + space), linked in a message chain and a free
+// chain; <base>.sqi holds one 12-byte record per message, in message order and
+// ascending unique id. All integers are little-endian.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr std::size_t SQUISH_BASE_HEADER_SIZE = 256;
+constexpr std::size_t SQUISH_FRAME_HEADER_SIZE = 28;
+constexpr std::size_t SQUISH_INDEX_RECORD_SIZE = 12;
+constexpr std::uint32_t SQUISH_FRAME_ID = 0xAFAE4453;
+constexpr std::uint32_t SQUISH_MAX_MESSAGES = 1000000;
+
+// Message header attribute: the header's messageId holds the unique id.
+constexpr std::uint32_t ATTR_UID_PRESENT = 0x20000;
+
+// The "received" flag kept in the top bit of an index record's hash.
+constexpr std::uint32_t INDEX_HASH_RECEIVED = 0x80000000;
+
+enum SquishFrameType : std::uint16_t {
+    FRAME_NORMAL = 0,
+    FRAME_FREE = 1,
+    FRAME_UPDATE = 3,
+};
+
+struct SquishBaseHeader {
+    std::uint32_t messageCount = 0;
+    std::uint32_t highMessage = 0;
+    std::uint32_t skipMessages = 0;
+    std::uint32_t highWater = 0;
+    std::uint32_t nextId = 1;
+    std::uint32_t beginFrame = 0;
+    std::uint32_t lastFrame = 0;
+    std::uint32_t freeFrame = 0;
+    std::uint32_t lastFreeFrame = 0;
+    std::uint32_t endFrame = SQUISH_BASE_HEADER_SIZE;
+    std::uint32_t maxMessages = 0;
+    std::uint16_t keepDays = 0;
+};
+
+struct SquishFrameHeader {
+    std::uint32_t id = SQUISH_FRAME_ID;
+    std::uint32_t next = 0;
+    std::uint32_t prev = 0;
+    std::uint32_t frameLength = 0;
+    std::uint32_t messageLength = 0;
+    std::uint32_t controlLength = 0;
+    std::uint16_t type = FRAME_NORMAL;
+};
+
+struct SquishIndexRecord {
+    std::uint32_t offset = 0;
+    std::uint32_t messageId = 0;
+    std::uint32_t hash = 0;
+};
+
+// Decodes the base header; false when it is not a sound version-1 header
+// (sizes, counts and frame offsets as other Squish software checks them).
+bool decodeSquishBaseHeader(const unsigned char* bytes, SquishBaseHeader& header);
+// Encodes the header with the fixed sizes, zeros in the name and reserved bytes.
+void encodeSquishBaseHeader(const SquishBaseHeader& header, unsigned char* bytes);
+
+void decodeSquishFrameHeader(const unsigned char* bytes, SquishFrameHeader& frame);
+void encodeSquishFrameHeader(const SquishFrameHeader& frame, unsigned char* bytes);
+
+void decodeSquishIndexRecord(const unsigned char* bytes, SquishIndexRecord& record);
+void encodeSquishIndexRecord(const SquishIndexRecord& record, unsigned char* bytes);
+
+// The index hash of a "to" name (at most `size` bytes, up to its NUL), without
+// the received bit.
+std::uint32_t squishNameHash(const char* name, std::size_t size);

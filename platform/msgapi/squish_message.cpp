@@ -1,0 +1,153 @@
+#include "squish_message.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Bytes up to the first NUL, at most `length`.
+std::string upToNul(const unsigned char* bytes, std::size_t length) {
+    const void* nul = std::memchr(bytes, 0, length);
+    std::size_t used = nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - bytes) : length;
+    return std::string(reinterpret_cast<const char*>(bytes), used);
+}
+
+// Copies `part` into a caller's buffer of `size` bytes, NUL-ended when there is room.
+std::uint32_t copyOut(const std::string& part, std::size_t from, char* buffer, std::uint32_t size) {
+    if (!buffer || size == 0) return 0;
+    std::size_t count = from < part.size() ? std::min<std::size_t>(size, part.size() - from) : 0;
+    std::memcpy(buffer, part.data() + std::min(from, part.size()), count);
+    if (count < size) buffer[count] = '\0';
+    return static_cast<std::uint32_t>(count);
+}
+
+std::uint32_t indexHash(const MessageHeader& header) {
+    std::uint32_t hash = squishNameHash(header.toName, sizeof header.toName);
+    return (header.attributes & ATTR_RECEIVED) ? hash | INDEX_HASH_RECEIVED : hash;
+}
+
+}  // namespace
+
+SquishMessage::SquishMessage(std::shared_ptr<SquishBase> base, int mode, std::uint32_t number,
+                             const SquishIndexRecord& record)
+    : base_(std::move(base)), mode_(mode), number_(number), record_(record) {}
+
+SquishMessage::SquishMessage(std::shared_ptr<SquishBase> base, std::shared_ptr<SquishCursor> cursor)
+    : base_(std::move(base)), cursor_(std::move(cursor)), mode_(OPEN_CREATE) {}
+
+SquishMessage::~SquishMessage() { closeMessage(); }
+
+bool SquishMessage::storedParts(std::string* control, std::string* text) {
+    SquishFrameHeader frame;
+    if (!base_->loadFrame(record_.offset, frame)) return false;
+    std::uint64_t start = std::uint64_t(record_.offset) + SQUISH_FRAME_HEADER_SIZE + MESSAGE_HEADER_SIZE;
+    if (control) {
+        const unsigned char* bytes = base_->data().view(start, frame.controlLength);
+        if (!bytes) return false;
+        *control = upToNul(bytes, frame.controlLength);
+    }
+    if (text) {
+        std::uint32_t length = frame.messageLength - MESSAGE_HEADER_SIZE - frame.controlLength;
+        const unsigned char* bytes = base_->data().view(start + frame.controlLength, length);
+        if (!bytes) return false;
+        *text = upToNul(bytes, length);
+    }
+    return true;
+}
+
+std::int64_t SquishMessage::readMessage(MessageHeader* header, std::uint32_t offset, std::uint32_t textSize,
+                                        char* text, std::uint32_t controlSize, char* control) {
+    SquishBase::serviceAll();
+    if (closed_ || mode_ == OPEN_CREATE) return -1;
+    SquishFrameHeader frame;
+    if (!base_->loadFrame(record_.offset, frame)) return -1;
+    if (header) {
+        const unsigned char* bytes =
+            base_->data().view(std::uint64_t(record_.offset) + SQUISH_FRAME_HEADER_SIZE, MESSAGE_HEADER_SIZE);
+        if (!bytes) return -1;
+        decodeMessageHeader(bytes, *header);
+    }
+    bool wantControl = control && controlSize > 0;
+    bool wantText = text && textSize > 0;
+    if (!wantControl && !wantText) return 0;
+    std::string controlPart;
+    std::string textPart;
+    if (!storedParts(wantControl ? &controlPart : nullptr, wantText ? &textPart : nullptr)) return -1;
+    if (wantControl) copyOut(controlPart, 0, control, controlSize);
+    return wantText ? copyOut(textPart, offset, text, textSize) : 0;
+}
+
+std::uint32_t SquishMessage::messageTextLength() {
+    if (mode_ == OPEN_CREATE) return textWritten_;
+    std::string text;
+    return !closed_ && storedParts(nullptr, &text) ? static_cast<std::uint32_t>(text.size()) : 0;
+}
+
+std::uint32_t SquishMessage::messageControlLength() {
+    if (mode_ == OPEN_CREATE) return controlLength_;
+    std::string control;
+    return !closed_ && storedParts(&control, nullptr) ? static_cast<std::uint32_t>(control.size()) : 0;
+}
+
+int SquishMessage::writeMessage(int append, const MessageHeader* header, const char* text,
+                                std::uint32_t textLength, std::uint32_t totalTextLength,
+                                std::uint32_t controlLength, const char* control) {
+    if (closed_) return -1;
+    if (mode_ == OPEN_CREATE)
+        return writeNewMessage(append, header, text, textLength, totalTextLength, controlLength, control);
+    SquishBase::serviceAll();
+    bool headerOnly = append == 0 && header && textLength == 0 && totalTextLength == 0 && controlLength == 0;
+    if (mode_ != OPEN_UPDATE || !headerOnly) return -1;
+    return rewriteHeader(*header);
+}
+
+int SquishMessage::writeNewMessage(int append, const MessageHeader* header, const char* text,
+                                   std::uint32_t textLength, std::uint32_t totalTextLength,
+                                   std::uint32_t controlLength, const char* control) {
+    if (textLength > 0 && !text) return -1;
+    if (append != 0) {
+        std::uint64_t end = std::uint64_t(MESSAGE_HEADER_SIZE) + controlLength_ + textWritten_ + textLength;
+        if (!written_ || end > message_.size()) return -1;
+        std::memcpy(message_.data() + (end - textLength), text, textLength);
+        textWritten_ += textLength;
+        return 0;
+    }
+    if (!header) return -1;
+    // The control block is stored without a NUL; the text as given.
+    controlLength_ = control ? static_cast<std::uint32_t>(strnlen(control, controlLength)) : 0;
+    std::uint64_t total = std::max(totalTextLength, textLength);
+    std::uint64_t size = MESSAGE_HEADER_SIZE + std::uint64_t(controlLength_) + total;
+    if (size > 0x7FFFFFFF) return -1;
+    message_.assign(static_cast<std::size_t>(size), '\0');
+    encodeMessageHeader(*header, reinterpret_cast<unsigned char*>(message_.data()));
+    if (controlLength_ > 0) std::memcpy(message_.data() + MESSAGE_HEADER_SIZE, control, controlLength_);
+    if (textLength > 0) std::memcpy(message_.data() + MESSAGE_HEADER_SIZE + controlLength_, text, textLength);
+    textWritten_ = textLength;
+    written_ = true;
+    return 0;
+}
+
+int SquishMessage::rewriteHeader(const MessageHeader& header) {
+    unsigned char bytes[MESSAGE_HEADER_SIZE];
+    encodeMessageHeader(header, bytes);
+    if (!base_->beginChange()) return -1;
+    bool ok = base_->rewriteHeader(number_ - 1, record_.messageId, bytes, indexHash(header));
+    base_->endChange();
+    return ok ? 0 : -1;
+}
+
+int SquishMessage::closeMessage() {
+    if (closed_) return 0;
+    closed_ = true;
+    if (mode_ != OPEN_CREATE) return 0;
+    bool ok = true;
+    if (written_) {
+        MessageHeader header;
+        decodeMessageHeader(reinterpret_cast<const unsigned char*>(message_.data()), header);
+        ok = base_->addMessage(message_, controlLength_, indexHash(header), cursor_.get());
+    }
+    base_->endChange();
+    message_.clear();
+    SquishBase::serviceAll();
+    return ok ? 0 : -1;
+}

@@ -1,0 +1,48 @@
+// One message of a Squish area, opened for reading, for update (its header
+// rewritten in place) or created (kept in memory until it is closed, then
+// added to the base whole).
+#pragma once
+
+#include "msgapi.h"
+#include "squish_base.h"
+
+#include <memory>
+#include <string>
+
+class SquishMessage : public MessageHandle {
+public:
+    // An existing message, message `number` of the area.
+    SquishMessage(std::shared_ptr<SquishBase> base, int mode, std::uint32_t number,
+                  const SquishIndexRecord& record);
+    // A new message for the area standing at `cursor`; the caller has begun a change.
+    SquishMessage(std::shared_ptr<SquishBase> base, std::shared_ptr<SquishCursor> cursor);
+    ~SquishMessage() override;
+
+    std::int64_t readMessage(MessageHeader* header, std::uint32_t offset, std::uint32_t textSize, char* text,
+                             std::uint32_t controlSize, char* control) override;
+    int writeMessage(int append, const MessageHeader* header, const char* text, std::uint32_t textLength,
+                     std::uint32_t totalTextLength, std::uint32_t controlLength, const char* control) override;
+    int closeMessage() override;
+    std::uint32_t messageTextLength() override;
+    std::uint32_t messageControlLength() override;
+
+private:
+    // The message's control block and text as stored, each cut at its first NUL.
+    bool storedParts(std::string* control, std::string* text);
+    int writeNewMessage(int append, const MessageHeader* header, const char* text, std::uint32_t textLength,
+                        std::uint32_t totalTextLength, std::uint32_t controlLength, const char* control);
+    int rewriteHeader(const MessageHeader& header);
+
+    std::shared_ptr<SquishBase> base_;
+    std::shared_ptr<SquishCursor> cursor_;
+    int mode_;
+    bool closed_ = false;
+
+    std::uint32_t number_ = 0;
+    SquishIndexRecord record_;
+
+    std::string message_;
+    bool written_ = false;
+    std::uint32_t controlLength_ = 0;
+    std::uint32_t textWritten_ = 0;
+};
