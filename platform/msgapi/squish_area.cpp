@@ -7,17 +7,17 @@ std::unique_ptr<AreaHandle> openSquishArea(const IString& path, int mode) {
     if (path.isEmpty()) return nullptr;
     auto base = SquishBase::open(nativePath(path), mode == AREA_CREATE);
     if (!base) return nullptr;
-    return std::make_unique<SquishArea>(std::move(base));
+    return std::make_unique<SquishAreaHandle>(std::move(base));
 }
 
-SquishArea::SquishArea(std::shared_ptr<SquishBase> base)
+SquishAreaHandle::SquishAreaHandle(std::shared_ptr<SquishBase> base)
     : base_(std::move(base)), cursor_(std::make_shared<SquishCursor>()) {
     base_->attach(cursor_.get());
 }
 
-SquishArea::~SquishArea() { closeMessageArea(); }
+SquishAreaHandle::~SquishAreaHandle() { closeMessageArea(); }
 
-int SquishArea::closeMessageArea() {
+int SquishAreaHandle::closeMessageArea() {
     if (!base_) return 0;
     base_->detach(cursor_.get());
     base_.reset();
@@ -25,14 +25,14 @@ int SquishArea::closeMessageArea() {
     return 0;
 }
 
-std::uint32_t SquishArea::highestMessage() {
+std::uint32_t SquishAreaHandle::highestMessage() {
     if (!base_) return 0;
     SquishBase::serviceAll();
     std::uint32_t count = base_->messageCount();
     return count - std::min(cursor_->hidden, count);
 }
 
-std::unique_ptr<MessageHandle> SquishArea::openMessage(int mode, std::int64_t number) {
+std::unique_ptr<MessageHandle> SquishAreaHandle::openMessage(int mode, std::int64_t number) {
     if (!base_) return nullptr;
     SquishBase::serviceAll();
     if (mode == OPEN_CREATE) {
@@ -62,7 +62,7 @@ std::unique_ptr<MessageHandle> SquishArea::openMessage(int mode, std::int64_t nu
     return message;
 }
 
-std::unique_ptr<MessageHandle> SquishArea::openExisting(int mode, std::uint32_t number) {
+std::unique_ptr<MessageHandle> SquishAreaHandle::openExisting(int mode, std::uint32_t number) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         SquishIndexRecord record;
         SquishFrameHeader frame;
@@ -84,7 +84,7 @@ std::unique_ptr<MessageHandle> SquishArea::openExisting(int mode, std::uint32_t 
     return nullptr;
 }
 
-int SquishArea::deleteMessage(std::uint32_t number) {
+int SquishAreaHandle::deleteMessage(std::uint32_t number) {
     if (!base_) return -1;
     SquishBase::serviceAll();
     if (number == 0 || number > highestMessage() || !base_->beginChange()) return -1;
@@ -93,7 +93,7 @@ int SquishArea::deleteMessage(std::uint32_t number) {
     return ok ? 0 : -1;
 }
 
-std::uint32_t SquishArea::messageNumberOfId(std::uint32_t id, int mode) {
+std::uint32_t SquishAreaHandle::messageNumberOfId(std::uint32_t id, int mode) {
     if (!base_) return 0;
     SquishBase::serviceAll();
     std::int64_t position = base_->positionOfId(id, mode == ID_LASTREAD);

@@ -7,10 +7,10 @@
 
 #include <memory>
 
-class SquishArea : public AreaHandle {
+class SquishAreaHandle : public AreaHandle {
 public:
-    explicit SquishArea(std::shared_ptr<SquishBase> base);
-    ~SquishArea() override;
+    explicit SquishAreaHandle(std::shared_ptr<SquishBase> base);
+    ~SquishAreaHandle() override;
 
     int closeMessageArea() override;
     std::unique_ptr<MessageHandle> openMessage(int mode, std::int64_t number) override;
