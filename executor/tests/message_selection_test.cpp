@@ -103,8 +103,8 @@ TEST_F(SelectionTest, JobCriteria) {
 TEST_F(SelectionTest, NamesAreWholeTextsButFullFieldsCount) {
     Message longNames{"", "1:1/1", "", "1:1/1", "", 0};
     MessageHeader header = headerOf(longNames);
-    std::memset(header.fromName, 'A', sizeof header.fromName - 1);
-    std::memset(header.subject, 'x', sizeof header.subject - 1);
+    std::memset(header.fromName, 'A', sizeof header.fromName);
+    std::memset(header.subject, 'x', sizeof header.subject);
     JobWithExceptions<KillJob> kill;
     setCriteria(*kill.job, {std::string(36, 'a').c_str(), "*", "*", "*", std::string(72, 'x').c_str()});
     EXPECT_EQ(matchesJob(*kill.job, header), 1);
