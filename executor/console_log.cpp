@@ -55,6 +55,6 @@ void reportLine(const char* text) {
 }
 
 void flushOutput() {
-    std::cout.flush();
     if (LogStream.is_open()) LogStream.flush();
+    std::cout.flush();
 }
