@@ -20,7 +20,7 @@ struct AreaCase {
     std::int16_t format;
 };
 
-const AreaCase BOTH_FORMATS[] = {{"NET", AREA_FORMAT_MSG}};
+const AreaCase BOTH_FORMATS[] = {{"ECHO", AREA_FORMAT_SQUISH}, {"NET", AREA_FORMAT_MSG}};
 
 TestMessage message(const std::string& subject, const std::string& fromName = "Ann") {
     return TestMessage{fromName, "2:240/7.1", "All", "2:240/0", subject};
@@ -75,26 +75,29 @@ protected:
 }  // namespace
 
 TEST_F(KillRunTest, KillsTheMatchesAndReportsThem) {
-    writeArea(areaPath("NET"), AREA_FORMAT_MSG,
-              {message("one"), message("spam two", "Spammer"), message("three"), message("SPAM four", "Spammer"),
-               message("five")});
-    KillJob job = killJob("no spam", "NET");
-    job.subject = "Spam";
-    writeKillConfig(job);
+    for (const AreaCase& area : BOTH_FORMATS) {
+        writeArea(areaPath(area.tag), area.format,
+                  {message("one"), message("spam two", "Spammer"), message("three"),
+                   message("SPAM four", "Spammer"), message("five")});
+        KillJob job = killJob("no spam", area.tag);
+        job.subject = "Spam";
+        writeKillConfig(job);
 
-    RunResult result = node.run({"-k", "-a"});
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.out, ID + WORKING +
-                              "Killed Msg (no spam)\nSource: NET\n   FROM: Spammer, 2:240/7.1\n"
-                              "     TO: All, 2:240/0.0\n      S: spam two\n"
-                              "Killed Msg (no spam)\nSource: NET\n   FROM: Spammer, 2:240/7.1\n"
-                              "     TO: All, 2:240/0.0\n      S: SPAM four\n");
-    EXPECT_EQ(node.log(), BEGIN + "@ Killed Msg (no spam)\n" + BLANKS + "   FROM: Spammer, 2:240/7.1\n" + BLANKS +
-                              "     TO: All, 2:240/0.0\n" + BLANKS + "      S: spam two\n" +
-                              "@ Killed Msg (no spam)\n" + BLANKS + "   FROM: Spammer, 2:240/7.1\n" + BLANKS +
-                              "     TO: All, 2:240/0.0\n" + BLANKS + "      S: SPAM four\n" + END);
-    EXPECT_EQ(areaSubjects(areaPath("NET"), AREA_FORMAT_MSG),
-              (std::vector<std::string>{"one", "three", "five"}));
+        RunResult result = node.run({"-k", "-a"});
+        const std::string source = std::string("Source: ") + area.tag + "\n";
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.out, ID + WORKING + "Killed Msg (no spam)\n" + source + "   FROM: Spammer, 2:240/7.1\n" +
+                                  "     TO: All, 2:240/0.0\n      S: spam two\n" + "Killed Msg (no spam)\n" +
+                                  source + "   FROM: Spammer, 2:240/7.1\n" +
+                                  "     TO: All, 2:240/0.0\n      S: SPAM four\n");
+        EXPECT_EQ(node.log(), BEGIN + "@ Killed Msg (no spam)\n" + BLANKS + "   FROM: Spammer, 2:240/7.1\n" +
+                                  BLANKS + "     TO: All, 2:240/0.0\n" + BLANKS + "      S: spam two\n" +
+                                  "@ Killed Msg (no spam)\n" + BLANKS + "   FROM: Spammer, 2:240/7.1\n" + BLANKS +
+                                  "     TO: All, 2:240/0.0\n" + BLANKS + "      S: SPAM four\n" + END);
+        EXPECT_EQ(areaSubjects(areaPath(area.tag), area.format),
+                  (std::vector<std::string>{"one", "three", "five"}));
+        std::filesystem::remove(node.file("tulm2.log"));
+    }
 }
 
 TEST_F(KillRunTest, KillingEveryMessageVisitsEachOnce) {
@@ -166,8 +169,35 @@ TEST_F(KillRunTest, MsgScanStartsAfterTheLastReadMessage) {
     EXPECT_EQ(areaSubjects(areaPath("NET"), AREA_FORMAT_MSG), subjects({1, 2}));
 }
 
+TEST_F(KillRunTest, SquishScanStartsAfterTheLastReadMessage) {
+    writeArea(areaPath("ECHO"), AREA_FORMAT_SQUISH, numbered(5));
+    writeKillConfig(killJob("after lastread", "ECHO"));
+    auto lastread = [&](std::uint32_t id) {
+        unsigned char bytes[4];
+        encodeUInt32(bytes, id);
+        writeFileBytes(areaPath("ECHO") + ".sql", std::string(reinterpret_cast<char*>(bytes), 4));
+    };
+    const std::uint32_t second = squishId(2);
+    const std::uint32_t third = squishId(3);
+    lastread(second);
+    EXPECT_EQ(reported(node.run({"-k", "-t"}).out), subjects({3, 4, 5}));
+    EXPECT_EQ(reported(node.run({"-k", "-t", "-a"}).out), subjects({1, 2, 3, 4, 5}));
+    lastread(squishId(5));
+    EXPECT_EQ(reported(node.run({"-k", "-t"}).out), std::vector<std::string>{});
+    lastread(0);
+    EXPECT_EQ(reported(node.run({"-k", "-t"}).out), subjects({1, 2, 3, 4, 5}));
+
+    std::unique_ptr<AreaHandle> area = openMessageArea(areaPath("ECHO").c_str(), AREA_EXISTING, AREA_FORMAT_SQUISH);
+    ASSERT_TRUE(area);
+    ASSERT_EQ(area->deleteMessage(3), 0);
+    area->closeMessageArea();
+    lastread(third);
+    EXPECT_EQ(reported(node.run({"-k"}).out), subjects({4, 5})) << "a deleted lastread message: after the one before";
+    EXPECT_EQ(areaSubjects(areaPath("ECHO"), AREA_FORMAT_SQUISH), subjects({1, 2}));
+}
+
 TEST_F(KillRunTest, ExceptionsSpareMessages) {
-    writeArea(areaPath("NET"), AREA_FORMAT_MSG,
+    writeArea(areaPath("ECHO"), AREA_FORMAT_SQUISH,
               {message("keep me"), message("m2"), TestMessage{"joe sysop", "1:100/200.3", "All", "2:240/0", "m3"},
                TestMessage{"Joe Sysop", "1:100/200.4", "All", "2:240/0", "m4"}});
     JobException keep = openException();
@@ -177,24 +207,25 @@ TEST_F(KillRunTest, ExceptionsSpareMessages) {
     // The first exception stands before any Kill job: it belongs to the next one.
     node.writeConfig(node.config("Joe Sysop")
                          .record(TAG_KILL_EXCEPTION, keep)
-                         .record(TAG_KILL_JOB, killJob("all", "NET"))
+                         .record(TAG_KILL_JOB, killJob("all", "ECHO"))
                          .record(TAG_KILL_EXCEPTION, fromSysop));
     RunResult result = node.run({"-k", "-a"});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(reported(result.out), (std::vector<std::string>{"m2", "m4"}));
-    EXPECT_EQ(areaSubjects(areaPath("NET"), AREA_FORMAT_MSG), (std::vector<std::string>{"keep me", "m3"}));
+    EXPECT_EQ(areaSubjects(areaPath("ECHO"), AREA_FORMAT_SQUISH), (std::vector<std::string>{"keep me", "m3"}));
 }
 
 TEST_F(KillRunTest, CriteriaShowTheFieldsAsCompared) {
+    writeArea(areaPath("ECHO"), AREA_FORMAT_SQUISH, {message("m1")});
     writeArea(areaPath("NET"), AREA_FORMAT_MSG, {message("m1")});
-    KillJob job = killJob("Twice", "[Twice]");
+    KillJob job = killJob("Both", "[Both]");
     job.fromName = "NoBody";
     job.toName = "All";
     job.fromAddress = parseAddress("2:240/5.1");
-    node.writeConfig(node.config().group("Twice", GROUP_ALL_SELECTED, {"NET", "NET"}).record(TAG_KILL_JOB, job));
+    node.writeConfig(node.config().group("Both", GROUP_ALL_SELECTED, {"ECHO", "NET"}).record(TAG_KILL_JOB, job));
     RunResult result = node.run({"-k", "-d"});
-    EXPECT_EQ(result.out, ID + WORKING + "Kill:(Twice)\nSource: NET\nFrom:   NoBody, 2:240/5.1\nTo:     All, *\n" +
-                              "Kill:(Twice)\nSource: NET\nFrom:   nobody, 2:240/5.1\nTo:     All, *\n");
+    EXPECT_EQ(result.out, ID + WORKING + "Kill:(Both)\nSource: ECHO\nFrom:   NoBody, 2:240/5.1\nTo:     All, *\n" +
+                              "Kill:(Both)\nSource: NET\nFrom:   nobody, 2:240/5.1\nTo:     All, *\n");
 }
 
 TEST_F(KillRunTest, AreaThatDoesNotOpen) {
