@@ -5,6 +5,7 @@
 #include "msg_message.h"
 #include "msg_reader.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -35,8 +36,7 @@ public:
         if (!state_ || number == 0) return -1;
         if (number == 1 && isDummy(1)) return -1;
         if (!state_->directory->removeFile(number)) return -1;
-        state_->presentNumbers();
-        state_->numbers.erase(number);
+        if (state_->scanned) state_->numbers.erase(number);
         return 0;
     }
 
@@ -64,8 +64,7 @@ private:
         if (!file.isOpen() || !readWholeFile(file, MSG_LARGEST_FILE, bytes) ||
             !readMsgFile(bytes, messageApiDefaultZone(), content))
             return nullptr;
-        state_->presentNumbers();
-        state_->numbers.insert(number);
+        if (state_->scanned) state_->numbers.insert(number);
         state_->current = number;
         if (mode == OPEN_READ) file = FileDescriptor();
         return std::make_unique<MsgMessage>(state_, mode, number, std::move(content), std::move(file));
@@ -107,6 +106,11 @@ const std::set<std::uint32_t>& MsgAreaState::presentNumbers() {
 std::uint32_t MsgAreaState::highest() {
     const std::set<std::uint32_t>& present = presentNumbers();
     return present.empty() ? 0 : *present.rbegin();
+}
+
+std::uint32_t MsgAreaState::firstFreeNumber() {
+    std::uint32_t known = scanned ? highest() : directory->highestNumber();
+    return std::max<std::uint32_t>(known, 1) + 1;
 }
 
 std::unique_ptr<AreaHandle> openMsgArea(const IString& path, int mode) {

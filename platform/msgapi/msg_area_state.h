@@ -17,4 +17,6 @@ struct MsgAreaState {
     // The numbers as the directory holds them, read once per area handle.
     const std::set<std::uint32_t>& presentNumbers();
     std::uint32_t highest();
+    // Where a new message's number is looked for: above the highest, never 1.
+    std::uint32_t firstFreeNumber();
 };

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -29,6 +31,17 @@ std::uint32_t numberOfName(const char* name) {
     }
     return number > 0xFFFFFFFEu ? 0 : static_cast<std::uint32_t>(number);
 }
+
+// The highest message number last seen in a directory, valid while the
+// directory's modification time stays what it was then. New files are made
+// exclusively from highest + 1 on, so a number taken meanwhile is skipped.
+struct KnownHighest {
+    timespec modified;
+    std::uint32_t highest;
+};
+std::map<std::pair<dev_t, ino_t>, KnownHighest> knownHighest;
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 }  // namespace
 
@@ -56,22 +69,51 @@ std::unique_ptr<MsgDirectory> MsgDirectory::open(const IString& path, bool creat
     return std::unique_ptr<MsgDirectory>(new MsgDirectory(std::move(descriptor)));
 }
 
-std::vector<std::uint32_t> MsgDirectory::scanNumbers() const {
-    std::vector<std::uint32_t> numbers;
+template <typename Take>
+void MsgDirectory::forEachNumber(Take take) const {
     int listing = ::openat(descriptor_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0) return numbers;
+    if (listing < 0) return;
     DIR* directory = ::fdopendir(listing);
     if (!directory) {
         ::close(listing);
-        return numbers;
+        return;
     }
     while (const dirent* entry = ::readdir(directory)) {
         std::uint32_t number = numberOfName(entry->d_name);
-        if (number != 0) numbers.push_back(number);
+        if (number != 0) take(number);
     }
     ::closedir(directory);
+}
+
+std::vector<std::uint32_t> MsgDirectory::scanNumbers() const {
+    std::vector<std::uint32_t> numbers;
+    forEachNumber([&numbers](std::uint32_t number) { numbers.push_back(number); });
     std::sort(numbers.begin(), numbers.end());
     return numbers;
+}
+
+std::uint32_t MsgDirectory::highestNumber() const {
+    struct stat before;
+    bool known = ::fstat(descriptor_.get(), &before) == 0;
+    if (known) {
+        auto entry = knownHighest.find({before.st_dev, before.st_ino});
+        if (entry != knownHighest.end() && sameTime(entry->second.modified, before.st_mtim))
+            return entry->second.highest;
+    }
+    std::uint32_t highest = 0;
+    forEachNumber([&highest](std::uint32_t number) { highest = std::max(highest, number); });
+    if (known) knownHighest[{before.st_dev, before.st_ino}] = {before.st_mtim, highest};
+    return highest;
+}
+
+void MsgDirectory::noteChange(const struct stat& before, std::uint32_t created) const {
+    auto entry = knownHighest.find({before.st_dev, before.st_ino});
+    if (entry == knownHighest.end()) return;
+    struct stat after;
+    if (created != 0 && sameTime(entry->second.modified, before.st_mtim) && ::fstat(descriptor_.get(), &after) == 0)
+        entry->second = {after.st_mtim, std::max(entry->second.highest, created)};
+    else
+        knownHighest.erase(entry);
 }
 
 FileDescriptor MsgDirectory::openFile(std::uint32_t number, bool forUpdate) const {
@@ -96,6 +138,8 @@ FileDescriptor MsgDirectory::createTemporary(std::string& name) const {
 }
 
 std::uint32_t MsgDirectory::createFile(const std::string& bytes, std::uint32_t first) const {
+    struct stat before;
+    if (::fstat(descriptor_.get(), &before) != 0) return 0;
     std::string temporary;
     FileDescriptor file = createTemporary(temporary);
     if (!file.isOpen()) return 0;
@@ -110,11 +154,16 @@ std::uint32_t MsgDirectory::createFile(const std::string& bytes, std::uint32_t f
         }
     }
     ::unlinkat(descriptor_.get(), temporary.c_str(), 0);
+    noteChange(before, created);
     return created;
 }
 
 bool MsgDirectory::removeFile(std::uint32_t number) const {
-    return ::unlinkat(descriptor_.get(), msgFileName(number).c_str(), 0) == 0;
+    struct stat before;
+    if (::fstat(descriptor_.get(), &before) != 0) return false;
+    bool removed = ::unlinkat(descriptor_.get(), msgFileName(number).c_str(), 0) == 0;
+    noteChange(before, 0);
+    return removed;
 }
 
 bool readWholeFile(const FileDescriptor& file, std::size_t largest, std::string& bytes) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 // Numbers stay within the 16-bit words that lastread files and reply links use.
 constexpr std::uint32_t MSG_HIGHEST_NUMBER = 65535;
 
@@ -41,6 +43,9 @@ public:
 
     // The numbers of the message files present, ascending.
     std::vector<std::uint32_t> scanNumbers() const;
+    // The highest of them, 0 when there is none. Remembered per directory
+    // while the directory stays unchanged, so that appends need no listing.
+    std::uint32_t highestNumber() const;
 
     // Message file `number` when it is a regular file (links are not
     // followed), for reading or for reading and writing.
@@ -54,6 +59,12 @@ public:
     bool removeFile(std::uint32_t number) const;
 
 private:
+    // Calls `take` with the number of every message file present.
+    template <typename Take>
+    void forEachNumber(Take take) const;
+    // Keeps the remembered highest number in step with a change of ours
+    // (`created` the new number, 0 for a removal) made after `before`.
+    void noteChange(const struct stat& before, std::uint32_t created) const;
     explicit MsgDirectory(FileDescriptor descriptor) : descriptor_(std::move(descriptor)) {}
     FileDescriptor createTemporary(std::string& name) const;
     FileDescriptor descriptor_;

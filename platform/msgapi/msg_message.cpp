@@ -81,10 +81,9 @@ int MsgMessage::rewriteHeader(const MessageHeader& header) {
 
 int MsgMessage::storeCreated() {
     std::string bytes = buildMsgFile(content_.header, content_.control, content_.text, messageApiDefaultZone());
-    std::uint32_t first = std::max<std::uint32_t>(area_->highest(), 1) + 1;
-    std::uint32_t number = area_->directory->createFile(bytes, first);
+    std::uint32_t number = area_->directory->createFile(bytes, area_->firstFreeNumber());
     if (number == 0) return -1;
-    area_->numbers.insert(number);
+    if (area_->scanned) area_->numbers.insert(number);
     number_ = number;
     return 0;
 }

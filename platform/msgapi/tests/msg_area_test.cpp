@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -303,7 +304,12 @@ TEST_F(MsgAreaTest, NewMessagesTakeHighestPlusOneAndNeverOne) {
     MessageHeader h = sampleHeader();
     EXPECT_EQ(create(h, "", "a"), 2u);  // empty area: 1 is left to the high-water mark
     EXPECT_EQ(create(h, "", "b"), 3u);
+    EXPECT_EQ(openArea()->deleteMessage(3), 0);
+    EXPECT_EQ(create(h, "", "b"), 3u);
     put(20, storedMessage(StoredFields(), std::string(1, '\0')));
+    // Another program's change, dated apart from ours on any clock granularity.
+    timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.path().c_str(), past, 0), 0);
     EXPECT_EQ(create(h, "", "c"), 21u);
     EXPECT_FALSE(std::filesystem::exists(fileName(1)));
 
