@@ -114,9 +114,9 @@ void outOfMemoryHandler() {
     std::fputc('\n', stderr);
     logLine(OUT_OF_MEMORY);
     stopMessageApi();
-    LogStream.write("End ", 4);
-    LogStream.write(ProgramId.c_str(), static_cast<std::streamsize>(ProgramId.length()));
-    LogStream.put('\n');
+    char endLine[64];
+    std::snprintf(endLine, sizeof endLine, "End %s", ProgramId.c_str());
+    logLine(endLine);
     logEmptyLine();
     closeLog();
     std::exit(1);

@@ -277,3 +277,20 @@ TEST_F(KillRunTest, FailedDeleteEndsTheRun) {
                               "      S: m2\n" + END);
     EXPECT_EQ(areaSubjects(areaPath("NET"), AREA_FORMAT_MSG), std::vector<std::string>{"HighWater mark"});
 }
+
+TEST_F(KillRunTest, MainAddressGivesTheDefaultZone) {
+    // Messages without zone information take the library's default zone.
+    writeArea(areaPath("NET"), AREA_FORMAT_MSG, {TestMessage{"Ann", "0:240/7", "Bob", "0:240/5", "m1"}});
+    KillJob job = killJob("zone 2", "NET");
+    job.fromAddress = parseAddress("2:240/7");
+    writeKillConfig(job);
+    const std::string report = "Killed Msg (zone 2)\nSource: NET\n   FROM: Ann, 2:240/7.0\n"
+                               "     TO: Bob, 2:240/5.0\n      S: m1\n";
+    EXPECT_EQ(node.run({"-k", "-t"}).out, ID + ">> Testmode <<\n" + WORKING + report);
+
+    node.writeSquishCfg("NetArea NET mail\\net\n");
+    EXPECT_EQ(node.run({"-k", "-t"}).out, ID + ">> Testmode <<\n" + WORKING);
+    job.fromAddress = parseAddress("0:240/7");
+    writeKillConfig(job);
+    EXPECT_NE(node.run({"-k", "-t"}).out.find("   FROM: Ann, 0:240/7.0\n"), std::string::npos);
+}
