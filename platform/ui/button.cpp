@@ -1,0 +1,115 @@
+#include "button.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "event.h"
+#include "help_window.h"
+
+namespace {
+
+void raiseSelected(IWindow* control)
+{
+    IControlEvent event(IEvent::select, control, control->id());
+    control->raiseEvent(event);
+}
+
+QButtonGroup* radioGroupFor(QWidget* parent, bool startGroup)
+{
+    const char* const property = "tulmRadioGroup";
+    auto* group = parent->property(property).value<QButtonGroup*>();
+    if (!group || startGroup) {
+        group = new QButtonGroup(parent);
+        parent->setProperty(property, QVariant::fromValue(group));
+    }
+    return group;
+}
+
+}  // namespace
+
+IButton::IButton(unsigned long id, IWindow* parent, IWindow* owner, QAbstractButton* button, IStyle style)
+    : ITextControl(id, parent, owner, button, style)
+{
+}
+
+QAbstractButton* IButton::button() const { return static_cast<QAbstractButton*>(widget()); }
+
+IString IButton::text() const
+{
+    QString text = button()->text();
+    text.replace("&&", QString(QChar(1)));
+    text.replace('&', '~');
+    text.replace(QChar(1), '&');
+    return textOf(text);
+}
+
+IButton& IButton::setText(const IString& text)
+{
+    button()->setText(mnemonicText(text));
+    return *this;
+}
+
+IButton& IButton::click()
+{
+    button()->click();
+    return *this;
+}
+
+IPushButton::IPushButton(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rectangle, IStyle style)
+    : IButton(id, parent, owner, new QPushButton(parentWidgetFor(parent)), style | WS_VISIBLE), help_((style & BS_HELP) != 0)
+{
+    auto* push = static_cast<QPushButton*>(widget());
+    push->setAutoDefault(false);
+    push->setDefault((style & BS_DEFAULT) != 0);
+    QObject::connect(push, &QPushButton::clicked, [this] { pressed(); });
+    moveSizeTo(rectangle);
+}
+
+bool IPushButton::isDefault() const { return static_cast<QPushButton*>(widget())->isDefault(); }
+
+void IPushButton::pressed()
+{
+    if (help_) {
+        if (IHelpWindow* help = IHelpWindow::current())
+            help->showHelpForFocus();
+        return;
+    }
+    ICommandEvent event(IEvent::command, this, id());
+    raiseEvent(event);
+}
+
+ICheckBox::ICheckBox(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rectangle, IStyle style)
+    : IButton(id, parent, owner, new QCheckBox(parentWidgetFor(parent)), style | WS_VISIBLE)
+{
+    QObject::connect(button(), &QAbstractButton::clicked, [this] { raiseSelected(this); });
+    moveSizeTo(rectangle);
+}
+
+bool ICheckBox::isSelected() const { return button()->isChecked(); }
+
+ICheckBox& ICheckBox::select(bool checked)
+{
+    button()->setChecked(checked);
+    return *this;
+}
+
+IRadioButton::IRadioButton(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rectangle,
+                           IStyle style)
+    : IButton(id, parent, owner, new QRadioButton(parentWidgetFor(parent)), style | WS_VISIBLE)
+{
+    button()->setAutoExclusive(false);
+    if (QWidget* holder = button()->parentWidget())
+        radioGroupFor(holder, (style & WS_GROUP) != 0)->addButton(button());
+    QObject::connect(button(), &QAbstractButton::clicked, [this] { raiseSelected(this); });
+    moveSizeTo(rectangle);
+}
+
+bool IRadioButton::isSelected() const { return button()->isChecked(); }
+
+IRadioButton& IRadioButton::select()
+{
+    button()->setChecked(true);
+    return *this;
+}

@@ -1,0 +1,8 @@
+// Dialog units to pixels: x times the average character width / 4, y times the
+// maximum character height / 8 of "System Proportional" at its default size,
+// with 32-bit products and truncating divisions. The font is looked up on every call.
+#pragma once
+
+#include "geometry.h"
+
+IRectangle convertDialogRect(const IRectangle& dialogUnits);

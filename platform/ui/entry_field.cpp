@@ -1,0 +1,34 @@
+#include "entry_field.h"
+
+#include <QLineEdit>
+
+#include "event.h"
+
+namespace {
+constexpr int frameMargin = 3;
+}
+
+IEntryField::IEntryField(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rectangle, IStyle style)
+    : ITextControl(id, parent, owner, new QLineEdit(parentWidgetFor(parent)), style | WS_VISIBLE)
+{
+    auto* line = static_cast<QLineEdit*>(widget());
+    line->setMaxLength(32767);
+    QObject::connect(line, &QLineEdit::textEdited, [this] {
+        IControlEvent event(IEvent::edit, this, this->id());
+        raiseEvent(event);
+    });
+    moveSizeTo(rectangle);
+}
+
+IString IEntryField::text() const { return textOf(static_cast<QLineEdit*>(widget())->text()); }
+
+IEntryField& IEntryField::setText(const IString& text)
+{
+    static_cast<QLineEdit*>(widget())->setText(qtText(text));
+    return *this;
+}
+
+QRect IEntryField::widgetGeometry(const IRectangle& r, int parentHeight) const
+{
+    return IWindow::widgetGeometry(r, parentHeight).adjusted(-frameMargin, -frameMargin, frameMargin, frameMargin);
+}

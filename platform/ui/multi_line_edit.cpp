@@ -1,0 +1,44 @@
+#include "multi_line_edit.h"
+
+#include <QPlainTextEdit>
+
+#include "event.h"
+
+IMultiLineEdit::IMultiLineEdit(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rectangle,
+                               IStyle style)
+    : ITextControl(id, parent, owner, new QPlainTextEdit(parentWidgetFor(parent)), style | WS_VISIBLE)
+{
+    auto* edit = static_cast<QPlainTextEdit*>(widget());
+    edit->setFrameShape((style & MLS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
+    edit->setVerticalScrollBarPolicy((style & MLS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    edit->setHorizontalScrollBarPolicy((style & MLS_HSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    edit->setLineWrapMode((style & MLS_WORDWRAP) ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    edit->setTabChangesFocus(false);
+    QObject::connect(edit, &QPlainTextEdit::textChanged, [this] {
+        if (programChange_)
+            return;
+        IControlEvent event(IEvent::edit, this, this->id());
+        raiseEvent(event);
+    });
+    moveSizeTo(rectangle);
+}
+
+IString IMultiLineEdit::text() const
+{
+    QString text = static_cast<QPlainTextEdit*>(widget())->toPlainText();
+    text.replace('\n', "\r\n");
+    return textOf(text);
+}
+
+IMultiLineEdit& IMultiLineEdit::setText(const IString& text)
+{
+    QString lines = qtText(text);
+    lines.replace("\r\n", "\n");
+    lines.replace('\r', '\n');
+    programChange_ = true;
+    static_cast<QPlainTextEdit*>(widget())->setPlainText(lines);
+    programChange_ = false;
+    return *this;
+}
+
+IMultiLineEdit& IMultiLineEdit::removeAll() { return setText(IString()); }

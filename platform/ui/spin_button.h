@@ -1,0 +1,21 @@
+// ISpinButton: a numeric spin field (QSpinBox). A value typed or spun by the
+// user raises `edit`; spinTo and setRange from the program raise nothing.
+#pragma once
+
+#include "geometry.h"
+#include "window.h"
+
+class ISpinButton : public IWindow {
+public:
+    static constexpr IStyle defaultStyle() { return WS_VISIBLE | SPBS_NUMERICONLY | SPBS_MASTER; }
+    ISpinButton(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rectangle = IRectangle(),
+                IStyle style = defaultStyle());
+
+    ISpinButton& setRange(const IRange& range);
+    IRange range() const;
+    long value() const;
+    ISpinButton& spinTo(long value);
+
+private:
+    bool programChange_ = false;
+};
