@@ -12,3 +12,9 @@ int main(int argc, char** argv)
     IApplication::current().setArgs(argc, argv);
     return RUN_ALL_TESTS();
 }
+
+// Memory that the system's font library keeps for the whole process.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
