@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -28,7 +29,7 @@ public:
         if (mode == OPEN_CREATE) return number == 0 ? std::make_unique<MsgMessage>(state_) : nullptr;
         if (mode != OPEN_READ && mode != OPEN_UPDATE) return nullptr;
         if (number == MESSAGE_NEXT) return openFollowing(mode);
-        if (number <= 0 || number > MSG_HIGHEST_NUMBER) return nullptr;
+        if (number <= 0 || number > std::numeric_limits<std::uint32_t>::max()) return nullptr;
         return openNumber(mode, static_cast<std::uint32_t>(number));
     }
 

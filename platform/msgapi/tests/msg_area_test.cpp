@@ -293,6 +293,7 @@ TEST_F(MsgAreaTest, NumbersAreFileNumbersWithGaps) {
     EXPECT_FALSE(area->openMessage(OPEN_READ, 3));
     EXPECT_FALSE(area->openMessage(OPEN_READ, 0));
     EXPECT_FALSE(area->openMessage(OPEN_READ, 12));
+    EXPECT_FALSE(area->openMessage(OPEN_READ, 0x100000002));
     area->setCurrentMessage(3);
     ASSERT_TRUE(area->openMessage(OPEN_READ, MESSAGE_NEXT));
     EXPECT_EQ(area->currentMessage(), 5u);
@@ -322,6 +323,15 @@ TEST_F(MsgAreaTest, NewMessagesTakeHighestPlusOneAndNeverOne) {
     ASSERT_EQ(message->closeMessage(), 0);
     EXPECT_EQ(area->highestMessage(), 23u);
     EXPECT_EQ(bytesOf(22), storedMessage(StoredFields(), std::string(1, '\0')));
+
+    // Beyond the 16-bit numbers nothing more is created; what is there still opens.
+    put(65535, storedMessage(StoredFields(), std::string(1, '\0')));
+    put(70000, storedMessage(StoredFields(), std::string(1, '\0')));
+    EXPECT_TRUE(openArea()->openMessage(OPEN_READ, 70000));
+    auto full = openArea();
+    auto refused = full->openMessage(OPEN_CREATE, 0);
+    ASSERT_EQ(refused->writeMessage(0, &h, "e", 1, 1, 0, nullptr), 0);
+    EXPECT_EQ(refused->closeMessage(), -1);
 }
 
 TEST_F(MsgAreaTest, DeletingTheCurrentMessageKeepsTheScanGoing) {
