@@ -22,8 +22,17 @@ RecordList<OwnAddressNode> OwnAddressList;
 
 namespace {
 
+// Makes `list` hold only a fresh end entry, freeing what it held before.
 template <class Record>
 void createList(RecordList<Record>& list) {
+    if (list.end) {
+        for (Record* record = list.first; record != list.end;) {
+            Record* following = record->next;
+            delete record;
+            record = following;
+        }
+        delete list.end;
+    }
     Record* end = new Record();
     end->next = end;
     list.first = list.end = list.current = end;

@@ -62,7 +62,8 @@ extern RecordList<SquishArea> SquishAreaList;
 extern RecordList<OwnAddressNode> OwnAddressList;
 
 // Creates every list of the executor with only its end entry: the job lists,
-// the area groups, the areas and the own addresses.
+// the area groups, the areas and the own addresses. Lists created before are
+// freed.
 void createExecutorLists();
 
 // Appends a fresh end entry and returns the former one, to be filled.
