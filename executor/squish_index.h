@@ -1,0 +1,18 @@
+// The Squish index (".sqi") as the index shortcut reads it: 12-byte records
+// of frame offset, message id and the hash of the message's to name. A record
+// whose frame offset is 0 holds no message.
+#pragma once
+
+#include "istring.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// The hash that the index stores for a to name (bit 31 never set).
+std::uint32_t nameHash(const IString& name);
+
+// The message ids of the index records whose name hash equals `hash`, in file
+// order; none when the index file does not open.
+std::optional<std::vector<std::uint32_t>> readIndexCandidates(const IString& indexFileName,
+                                                              std::uint32_t hash);
