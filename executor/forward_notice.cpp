@@ -1,15 +1,16 @@
 #include "forward_notice.h"
 
-#include "address_format.h"
-#include "executor_globals.h"
+#include "clock.h"
+#include "console_log.h"
+#include "message_selection.h"
 #include "message_texts.h"
-#include "run_output.h"
 
 #include <cstring>
 
 namespace {
 
 const char* const GENERATED_FROM_NAME = "Corvander/2";
+const FidoAddress NO_ADDRESS{0, 0, 0, 0};
 
 // What the two writers say when the new message cannot be made or written;
 // an empty text is not shown.
@@ -42,17 +43,30 @@ std::uint32_t jobAttributes(const Job& job) {
     return attributes;
 }
 
+// The first own address, 0:0/0.0 when squish.cfg names none.
+FidoAddress mainAddress() {
+    return OwnAddressList.first != OwnAddressList.end ? OwnAddressList.first->address : NO_ADDRESS;
+}
+
+// The first own address in `zone`, else the main address.
+FidoAddress ownAddressForZone(std::int16_t zone) {
+    for (OwnAddressNode* own = OwnAddressList.first; own != OwnAddressList.end; own = own->next)
+        if (own->address.zone == zone) return own->address;
+    return mainAddress();
+}
+
+// Messages built by one run all carry the start-up time.
 void setStartupDates(MessageHeader& header) {
-    header.dateWritten = header.dateArrived = startupStamp();
-    setHeaderField(header.dateText, sizeof header.dateText, startupDateText());
+    header.dateWritten = header.dateArrived = dosStamp(StartDate.year, StartDate.month, StartDate.day, StartSeconds);
+    setHeaderField(header.dateText, sizeof header.dateText, formatDateTime(StartDate, "%d %b %y  %H:%M:%S"));
 }
 
 IString fromLine(const MessageHeader& header) {
-    return headerField(header.fromName, sizeof header.fromName) + ", " + formatAddress(header.origin, false);
+    return headerText(header.fromName) + ", " + formatAddress(header.origin, false);
 }
 
 IString toLine(const MessageHeader& header) {
-    return headerField(header.toName, sizeof header.toName) + ", " + formatAddress(header.destination, false);
+    return headerText(header.toName) + ", " + formatAddress(header.destination, false);
 }
 
 void reportBoth(const IString& consoleText, const IString& logText) {
@@ -146,7 +160,7 @@ bool forwardMessage(ForwardJob& job, AreaHandle& sourceArea, std::uint32_t numbe
     if (!readSourceText(sourceArea, number, sourceText)) return false;
     NewMessage forward;
     forward.header = forwardHeader(job, header);
-    IString replyLines = job.directForward ? IString() : replyControlLines(headerField(header.fromName, sizeof header.fromName), header.origin);
+    IString replyLines = job.directForward ? IString() : replyControlLines(headerText(header.fromName), header.origin);
     forward.control = newMessageControl(destination.format, forward.header.origin, forward.header.destination,
                                         mainAddress().zone, replyLines, ProgramId);
     forward.text = ">Note: Message forwarded (from " + source.tag + ") by " + ProgramId + "\r" + dashLine() +
@@ -164,7 +178,7 @@ bool writeRejectNotice(RejectJob& job, const MessageHeader& header, const std::s
     notice.control = newMessageControl(destination.format, notice.header.origin, notice.header.destination,
                                        mainAddress().zone, IString(), ProgramId);
     notice.text = ">Note: Message rejected by " + ProgramId + "\r" + dashLine() + ">   Originally to: " + toLine(header) +
-                  "\r" + ">Original Subject: " + headerField(header.subject, sizeof header.subject) + "\r" +
+                  "\r" + ">Original Subject: " + headerText(header.subject) + "\r" +
                   dashLine() +
                   quotedMessageBody(job.textOnTop != 0, job.appendText, cutSourceText(text.data(), text.size()),
                                     destination.format, notice.header.origin, ProgramId);

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "config_model.h"
+#include "executor_globals.h"
 #include "msgapi.h"
-#include "squish_area.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "file_path.h"
 #include "message_texts.h"
-#include "run_output.h"
+#include "console_log.h"
 #include "stored_message.h"
 
 #include <fstream>

@@ -4,9 +4,9 @@
 // the copy is written.
 #pragma once
 
+#include "executor_globals.h"
 #include "istring.h"
 #include "msgapi.h"
-#include "squish_area.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "message_texts.h"
 
-#include "address_format.h"
+#include "message_selection.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,16 +29,6 @@ bool startsAtIgnoringCase(const char* text, std::size_t at, std::size_t end, con
 }
 
 IString controlLine(const IString& text) { return IString(CONTROL_BYTE) + text; }
-
-IString twoDigits(int value) {
-    char digits[3] = {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10), '\0'};
-    return IString(digits);
-}
-
-IString timeText(std::int32_t secondsOfDay) {
-    return twoDigits(secondsOfDay / 3600) + ":" + twoDigits(secondsOfDay % 3600 / 60) + ":" +
-           twoDigits(secondsOfDay % 60);
-}
 
 }  // namespace
 
@@ -94,22 +84,15 @@ DosStamp dosStamp(int year, int month, int day, std::int32_t secondsOfDay) {
     return stamp;
 }
 
-IString dateText(int year, int month, int day, std::int32_t secondsOfDay) {
-    static const char* const MONTHS[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    return twoDigits(day) + " " + MONTHS[std::clamp(month, 1, 12) - 1] + " " + twoDigits(year % 100) + "  " +
-           timeText(secondsOfDay);
-}
-
 IString reportHeading(const MessageHeader& header, const IString& areaTag) {
     IString rule(std::string(57, '-'));
     return rule + "\n" +
-           "Message from :" + headerField(header.fromName, sizeof header.fromName) + ", " +
+           "Message from :" + headerText(header.fromName) + ", " +
            formatAddress(header.origin, false) + "\n" +
            "        Area :" + areaTag + "\n" +
-           "          to :" + headerField(header.toName, sizeof header.toName) + ", " +
+           "          to :" + headerText(header.toName) + ", " +
            formatAddress(header.destination, false) + "\n" +
-           "     Subject :" + headerField(header.subject, sizeof header.subject) + "\n" +
+           "     Subject :" + headerText(header.subject) + "\n" +
            rule + "\n\n";
 }
 
@@ -136,8 +119,6 @@ IString reportBody(const char* text, std::size_t length) {
     }
     return IString(std::move(body));
 }
-
-IString headerField(const char* field, std::size_t size) { return IString(field, textEnd(field, size)); }
 
 void setHeaderField(char* field, std::size_t size, const IString& text) {
     std::memset(field, 0, size);

@@ -34,9 +34,8 @@ IString quotedMessageBody(bool textOnTop, const IString& appendText, const IStri
 // ">" followed by 65 dashes and '\r'.
 IString dashLine();
 
-// DOS date and time words, and the 19-character date text "05 Mar 96  21:07:45".
+// DOS date and time words of a date and a time of day in seconds.
 DosStamp dosStamp(int year, int month, int day, std::int32_t secondsOfDay);
-IString dateText(int year, int month, int day, std::int32_t secondsOfDay);
 
 // The seven heading lines of a text report, each ended by '\n'.
 IString reportHeading(const MessageHeader& header, const IString& areaTag);
@@ -46,7 +45,5 @@ IString reportHeading(const MessageHeader& header, const IString& areaTag);
 // column 65 or more.
 IString reportBody(const char* text, std::size_t length);
 
-// A fixed header field (name, subject) as text: up to its NUL or its size.
-IString headerField(const char* field, std::size_t size);
 // Copies `text` into a fixed field, cut to leave room for the NUL.
 void setHeaderField(char* field, std::size_t size, const IString& text);

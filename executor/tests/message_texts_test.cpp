@@ -1,4 +1,5 @@
 #include "message_texts.h"
+#include "message_selection.h"
 
 #include <gtest/gtest.h>
 
@@ -53,12 +54,10 @@ TEST(NewMessageControl, LinesByFormatZoneAndPoints) {
               "\x01PID: ID");
 }
 
-TEST(Stamps, DosWordsAndDateText) {
+TEST(Stamps, DosWords) {
     DosStamp stamp = dosStamp(1996, 3, 5, 21 * 3600 + 7 * 60 + 45);
     EXPECT_EQ(stamp.date, (5 | 3 << 5 | 16 << 9));
     EXPECT_EQ(stamp.time, (21 << 11 | 7 << 5 | 22));
-    EXPECT_EQ(dateText(1996, 3, 5, 21 * 3600 + 7 * 60 + 45).str(), "05 Mar 96  21:07:45");
-    EXPECT_EQ(dateText(2026, 12, 16, 0).str(), "16 Dec 26  00:00:00");
 }
 
 std::string body(const std::string& text) { return reportBody(text.data(), text.size()).str(); }
@@ -102,9 +101,9 @@ TEST(ReportHeading, SevenLines) {
 TEST(HeaderField, CutToFieldAndNul) {
     char field[36];
     setHeaderField(field, sizeof field, IString(std::string(40, 'n')));
-    EXPECT_EQ(headerField(field, sizeof field).str(), std::string(35, 'n'));
+    EXPECT_EQ(headerText(field).str(), std::string(35, 'n'));
     char full[4] = {'a', 'b', 'c', 'd'};
-    EXPECT_EQ(headerField(full, sizeof full).str(), "abcd");
+    EXPECT_EQ(headerText(full).str(), "abcd");
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+#include "job_scan.h"
+#include "message_copy.h"
+#include "squish_index_scan.h"
+
+template <>
+struct JobKind<CopyJob> {
+    static constexpr const char* criteriaHeading = "COPY: (";
+    static constexpr const char* reportHeading = "Copied Msg (";
+    static constexpr bool hasDestination = true;
+    static constexpr bool hasIndexShortcut = true;
+
+    static bool needsDestinationArea(const CopyJob& job) { return job.destinationKind == DESTINATION_AREA; }
+
+    static ActionOutcome act(JobScan<CopyJob>& scan) {
+        if (copy(scan) != 0) {
+            consoleLine("\aError while copying");
+            logLine("!!Error while copying");
+            return ActionOutcome::RunEnds;
+        }
+        if (scan.job.setReceived) scan.markReceived();
+        return ActionOutcome::Done;
+    }
+
+    static void scanIndex(JobScan<CopyJob>& scan) { scanSquishIndex(scan, {}); }
+
+private:
+    // 0 when the message is copied to the job's area or report file; a
+    // destination kind that is neither copies nothing and fails.
+    static int copy(JobScan<CopyJob>& scan) {
+        const CopyJob& job = scan.job;
+        if (job.destinationKind == DESTINATION_AREA)
+            return copyMessageToArea(*scan.area, scan.number, *scan.destination,
+                                     "->Note: Message copied from " + scan.source->tag + " by " + ProgramId + "\r\r");
+        if (job.destinationKind == DESTINATION_FILE)
+            return copyMessageToFile(*scan.area, scan.number, job.destination, scan.source->tag);
+        return 255;
+    }
+};
+
+void runCopyJob(CopyJob& job) { JobScan<CopyJob>(job).run(); }

@@ -1,0 +1,35 @@
+#include "forward_notice.h"
+#include "job_scan.h"
+#include "stored_message.h"
+
+template <>
+struct JobKind<RejectJob> {
+    static constexpr const char* criteriaHeading = "Reject:(";
+    static constexpr const char* reportHeading = "Rejected Msg (";
+    static constexpr bool hasDestination = true;
+    static constexpr bool hasIndexShortcut = false;
+
+    static bool needsDestinationArea(const RejectJob&) { return true; }
+
+    static ActionOutcome act(JobScan<RejectJob>& scan) {
+        StoredMessage message;
+        switch (readStoredMessage(*scan.area, scan.number, message)) {
+        case ReadResult::NotOpened:
+            reportLine("\aCan't open message #" + IString::number(scan.number));
+            return ActionOutcome::RunEnds;
+        case ReadResult::NotRead:
+            reportLine("Can't read message");
+            return ActionOutcome::RunEnds;
+        case ReadResult::Read:
+            break;
+        }
+        if (!writeRejectNotice(scan.job, message.header, message.text, *scan.destination))
+            return ActionOutcome::RunEnds;
+        if (scan.area->deleteMessage(scan.number) == 0) return ActionOutcome::Done;
+        consoleLine("\aError while rejecting");
+        logLine("!!Error while rejecting");
+        return ActionOutcome::RunEnds;
+    }
+};
+
+void runRejectJob(RejectJob& job) { JobScan<RejectJob>(job).run(); }
