@@ -1,6 +1,7 @@
 // The Move, Copy, Forward and Reject runs of the real tulmex on real message
 // bases: actions, reports, log blocks and the messages they write.
-#include "tulmex_node.h"
+#include "node_builder.h"
+#include "node_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 namespace {
 
 const std::string PREAMBLE = "CORVANDER/2 0.95\nWorking, please wait ....\n";
+const std::string LOG_BEGIN = "@ Begin CORVANDER/2 0.95\n";
+const std::string LOG_END = "@ End CORVANDER/2 0.95\n\n";
 const std::string BLANKS(20, ' ');
 const std::string PID = "\x01PID: CORVANDER/2 0.95";
 const DateTimeParts WRITTEN{2026, 11, 3, 14, 5, 30};
@@ -53,20 +56,60 @@ const AreaSpec LOCAL{"LOCAL", "local", AREA_FORMAT_SQUISH};
 const AreaSpec BAD{"BAD", "bad", AREA_FORMAT_MSG};
 
 // A node with the areas of SQUISH_CFG, all empty.
-std::unique_ptr<TulmexNode> newNode() {
-    auto node = std::make_unique<TulmexNode>();
+std::unique_ptr<Node> newNode() {
+    auto node = std::make_unique<Node>();
     node->writeSquishCfg(SQUISH_CFG);
-    for (const AreaSpec* area : {&NETMAIL, &ECHO, &LOCAL, &BAD})
-        if (!node->addArea(area->path, area->format)) ADD_FAILURE() << "area " << area->tag;
+    for (const AreaSpec* area : {&NETMAIL, &ECHO, &LOCAL, &BAD}) {
+        if (area->format == AREA_FORMAT_MSG) std::filesystem::create_directories(node->file(area->path));
+        if (!appendMessages(node->file(area->path), area->format, {})) ADD_FAILURE() << "area " << area->tag;
+    }
     return node;
 }
 
-void fill(const TulmexNode& node, const AreaSpec& area, const std::vector<NodeMessage>& messages) {
-    ASSERT_TRUE(node.addArea(area.path, area.format, messages));
+void fill(const Node& node, const AreaSpec& area, const std::vector<NodeMessage>& messages) {
+    ASSERT_TRUE(appendMessages(node.file(area.path), area.format, messages));
 }
 
-std::vector<NodeMessage> messagesOf(const TulmexNode& node, const AreaSpec& area) {
-    return node.messages(area.path, area.format);
+// The messages of an area in number order, read whole; text and control
+// text end at their first NUL.
+std::vector<NodeMessage> messagesOf(const Node& node, const AreaSpec& spec) {
+    std::vector<NodeMessage> all;
+    std::unique_ptr<AreaHandle> area = openMessageArea(node.file(spec.path), AREA_EXISTING, spec.format);
+    if (!area) return all;
+    area->setCurrentMessage(0);
+    while (area->currentMessage() < area->highestMessage()) {
+        std::unique_ptr<MessageHandle> handle = area->openMessage(OPEN_READ, MESSAGE_NEXT);
+        if (!handle) break;
+        NodeMessage message;
+        message.text.assign(handle->messageTextLength(), '\0');
+        message.control.assign(handle->messageControlLength(), '\0');
+        handle->readMessage(&message.header, 0, static_cast<std::uint32_t>(message.text.size()), message.text.data(),
+                            static_cast<std::uint32_t>(message.control.size()), message.control.data());
+        handle->closeMessage();
+        message.text.resize(std::strlen(message.text.c_str()));
+        message.control.resize(std::strlen(message.control.c_str()));
+        all.push_back(message);
+    }
+    area->closeMessageArea();
+    return all;
+}
+
+// Every file below the node, by relative name, with its bytes.
+std::map<std::string, std::string> nodeFiles(const Node& node) {
+    std::map<std::string, std::string> all;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(node.path()))
+        if (entry.is_regular_file())
+            all[std::filesystem::relative(entry.path(), node.path()).string()] = readFileBytes(entry.path().string());
+    return all;
+}
+
+// The log lines between "Begin " and "End ", stamps shown as "@ ".
+std::string jobLog(const Node& node) {
+    std::string log = node.log();
+    if (log.rfind(LOG_BEGIN, 0) != 0 || log.size() < LOG_BEGIN.size() + LOG_END.size() ||
+        log.compare(log.size() - LOG_END.size(), LOG_END.size(), LOG_END) != 0)
+        return "(log without Begin and End: " + log + ")";
+    return log.substr(LOG_BEGIN.size(), log.size() - LOG_BEGIN.size() - LOG_END.size());
 }
 
 std::string reportBlock(const std::string& heading, const std::string& source, const std::string& from,
@@ -80,7 +123,7 @@ std::string reportBlock(const std::string& heading, const std::string& source, c
 std::string logBlock(const std::string& heading, const std::string& source, const std::string& from,
                      const std::string& to, const std::string& subject, const std::string& dest,
                      const std::vector<std::string>& extra = {}) {
-    std::string block = "<stamp>" + heading + "\n" + BLANKS + "Source: " + source + "\n" + BLANKS + "   FROM: " + from +
+    std::string block = "@ " + heading + "\n" + BLANKS + "Source: " + source + "\n" + BLANKS + "   FROM: " + from +
                         "\n" + BLANKS + "     TO: " + to + "\n" + BLANKS + "      S: " + subject + "\n";
     for (const std::string& line : extra) block += BLANKS + line + "\n";
     return block + BLANKS + "Dest: " + dest + "\n";
@@ -97,20 +140,21 @@ TEST(WriterRuns, MoveCopiesWholeMessageClearsMarksAndDeletesSource) {
         fill(*node, source, {message("Uwe Berger", UWE_ADDRESS, "Hans Meier", OWN_ADDRESS, "Hello", "Hi Hans!\rBye\r", marks),
                       message("Uwe Berger", UWE_ADDRESS, "All", OWN_ADDRESS, "Public", "Hi all\r"),
                       message("Anna Schmidt", ANNA_ADDRESS, "hans meier", OWN_ADDRESS, "Second", "Two\r")});
-        ConfigFileWriter config = node->config();
+        ConfigFileBuilder config = node->config("Hans Meier");
         MoveJob job = defaultJob<MoveJob>("Mine", source.tag, 5);
         job.toName = "Hans Meier";
         job.destination = destination.tag;
         config.record(TAG_MOVE_JOB, job);
-        ASSERT_TRUE(config.close());
+        node->writeConfig(config);
 
-        ASSERT_EQ(node->run("-m"), 0);
+        RunResult run = node->run({"-m"});
+        ASSERT_EQ(run.exitCode, 0);
         std::string src = source.tag, dst = destination.tag;
-        EXPECT_EQ(node->console(),
+        EXPECT_EQ(run.out,
                   PREAMBLE +
                       reportBlock("Moved Msg (Mine)", src, "Uwe Berger, 2:240/10.0", "Hans Meier, 2:240/5.0", "Hello", dst) +
                       reportBlock("Moved Msg (Mine)", src, "Anna Schmidt, 2:240/12.3", "hans meier, 2:240/5.0", "Second", dst));
-        EXPECT_EQ(node->jobLog(),
+        EXPECT_EQ(jobLog(*node),
                   logBlock("Moved Msg (Mine)", src, "Uwe Berger, 2:240/10.0", "Hans Meier, 2:240/5.0", "Hello", dst) +
                       logBlock("Moved Msg (Mine)", src, "Anna Schmidt, 2:240/12.3", "hans meier, 2:240/5.0", "Second", dst));
 
@@ -138,14 +182,15 @@ TEST(WriterRuns, MovingEveryMessageVisitsEachOnce) {
         for (int i = 1; i <= 60; ++i)
             all.push_back(message("Uwe Berger", UWE_ADDRESS, "All", OWN_ADDRESS, "Number " + IString::number(i), "Text\r"));
         fill(*node, source, all);
-        ConfigFileWriter config = node->config();
+        ConfigFileBuilder config = node->config("Hans Meier");
         MoveJob job = defaultJob<MoveJob>("All", source.tag, 5);
         job.destination = destination.tag;
         config.record(TAG_MOVE_JOB, job);
-        ASSERT_TRUE(config.close());
+        node->writeConfig(config);
 
-        ASSERT_EQ(node->run("-m"), 0);
-        std::string console = node->console();
+        RunResult run = node->run({"-m"});
+        ASSERT_EQ(run.exitCode, 0);
+        std::string console = run.out;
         std::size_t reports = 0;
         for (std::size_t at = console.find("Moved Msg ("); at != std::string::npos; at = console.find("Moved Msg (", at + 1))
             ++reports;
@@ -165,16 +210,17 @@ TEST(WriterRuns, CopyToAreaPutsNoteFirstAndMarksSourceReceived) {
         auto node = newNode();
         fill(*node, NETMAIL, {message("Uwe Berger", UWE_ADDRESS, "Hans Meier", OWN_ADDRESS, "Keep this", "Body\r", ATTR_SENT),
                        message("Uwe Berger", UWE_ADDRESS, "Hans Meier", OWN_ADDRESS, "Old one", "Seen\r", ATTR_RECEIVED)});
-        ConfigFileWriter config = node->config();
+        ConfigFileBuilder config = node->config("Hans Meier");
         CopyJob job = defaultJob<CopyJob>("Keep", "NETMAIL", 5);
         job.destination = destination.tag;
         config.record(TAG_COPY_JOB, job);
-        ASSERT_TRUE(config.close());
+        node->writeConfig(config);
 
-        ASSERT_EQ(node->run("-c"), 0);
-        EXPECT_EQ(node->console(), PREAMBLE + reportBlock("Copied Msg (Keep)", "NETMAIL", "Uwe Berger, 2:240/10.0",
+        RunResult run = node->run({"-c"});
+        ASSERT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, PREAMBLE + reportBlock("Copied Msg (Keep)", "NETMAIL", "Uwe Berger, 2:240/10.0",
                                                          "Hans Meier, 2:240/5.0", "Keep this", destination.tag));
-        EXPECT_EQ(node->jobLog(), logBlock("Copied Msg (Keep)", "NETMAIL", "Uwe Berger, 2:240/10.0",
+        EXPECT_EQ(jobLog(*node), logBlock("Copied Msg (Keep)", "NETMAIL", "Uwe Berger, 2:240/10.0",
                                           "Hans Meier, 2:240/5.0", "Keep this", destination.tag));
         std::vector<NodeMessage> copies = messagesOf(*node, destination);
         ASSERT_EQ(copies.size(), 1u);
@@ -192,22 +238,23 @@ TEST(WriterRuns, CopyToFileAppendsReport) {
     fill(*node, ECHO, {message("Uwe Berger", UWE_ADDRESS, "All", OWN_ADDRESS, "Announce: new echo",
                         "First line\rSEEN-BY: 240/5\r\x01PATH: 240/10\rLast\r"),
                 message("Anna Schmidt", ANNA_ADDRESS, "All", OWN_ADDRESS, "Other", "x\r")});
-    writeFileBytes(node->path("report.txt"), "earlier\n");
-    ConfigFileWriter config = node->config();
+    writeFileBytes(node->file("report.txt"), "earlier\n");
+    ConfigFileBuilder config = node->config("Hans Meier");
     CopyJob job = defaultJob<CopyJob>("Report", "ECHO", 5);
     job.subject = "announce";
     job.destinationKind = DESTINATION_FILE;
     job.destination = "report.txt";
     job.setReceived = 0;
     config.record(TAG_COPY_JOB, job);
-    ASSERT_TRUE(config.close());
+    node->writeConfig(config);
 
-    ASSERT_EQ(node->run("-c"), 0);
+    RunResult run = node->run({"-c"});
+    ASSERT_EQ(run.exitCode, 0);
     std::string rule(57, '-');
-    EXPECT_EQ(readFileBytes(node->path("report.txt")),
+    EXPECT_EQ(readFileBytes(node->file("report.txt")),
               "earlier\n" + rule + "\nMessage from :Uwe Berger, 2:240/10.0\n        Area :ECHO\n"
               "          to :All, 2:240/5.0\n     Subject :Announce: new echo\n" + rule + "\n\nFirst line\nLast\n\n");
-    EXPECT_EQ(node->console(), PREAMBLE + reportBlock("Copied Msg (Report)", "ECHO", "Uwe Berger, 2:240/10.0",
+    EXPECT_EQ(run.out, PREAMBLE + reportBlock("Copied Msg (Report)", "ECHO", "Uwe Berger, 2:240/10.0",
                                                      "All, 2:240/5.0", "Announce: new echo", "report.txt"));
     EXPECT_EQ(messagesOf(*node, ECHO)[0].header.attributes, 0u);
 }
@@ -220,26 +267,26 @@ TEST(WriterRuns, CopyFailuresEndTheRun) {
         std::string console;
         std::string log;
     } cases[] = {
-        {3, "LOCAL", "\aError while copying\n", "<stamp>!!Error while copying\n"},
-        {DESTINATION_FILE, "missing/dir/report.txt", "\aError while copying\n", "<stamp>!!Error while copying\n"},
+        {3, "LOCAL", "\aError while copying\n", "@ !!Error while copying\n"},
+        {DESTINATION_FILE, "missing/dir/report.txt", "\aError while copying\n", "@ !!Error while copying\n"},
         {DESTINATION_AREA, "GONE", "\aCan't open area GONE\n\aError while copying\n",
-         "<stamp>!!Error: Can't open area GONE\n<stamp>!!Error while copying\n"},
+         "@ !!Error: Can't open area GONE\n@ !!Error while copying\n"},
     };
     fill(*node, ECHO, {message("Uwe Berger", UWE_ADDRESS, "All", OWN_ADDRESS, "One", "1\r"),
                 message("Uwe Berger", UWE_ADDRESS, "All", OWN_ADDRESS, "Two", "2\r")});
-    std::map<std::string, std::string> before = node->files();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.destination);
-        ConfigFileWriter config = node->config();
+        ConfigFileBuilder config = node->config("Hans Meier");
         CopyJob job = defaultJob<CopyJob>("Fails", "ECHO", 5);
         job.destinationKind = c.kind;
         job.destination = c.destination;
         config.record(TAG_COPY_JOB, job);
-        ASSERT_TRUE(config.close());
-        std::remove(node->path("tulmex.log").c_str());
-        ASSERT_EQ(node->run("-c"), 0);
-        EXPECT_EQ(node->console(), PREAMBLE + c.console);
-        EXPECT_EQ(node->jobLog(), c.log);
+        node->writeConfig(config);
+        std::remove(node->file("tulm2.log").c_str());
+        RunResult run = node->run({"-c"});
+        ASSERT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, PREAMBLE + c.console);
+        EXPECT_EQ(jobLog(*node), c.log);
         EXPECT_EQ(messagesOf(*node, ECHO)[0].header.attributes, 0u);
         EXPECT_TRUE(messagesOf(*node, LOCAL).empty());
     }
@@ -250,9 +297,9 @@ TEST(WriterRuns, CopyFailuresEndTheRun) {
 const std::string DASHES = ">" + std::string(65, '-') + "\r";
 
 // The bytes of the only message file of a *.MSG area from its text on.
-std::string storedMsgBody(const TulmexNode& node, const AreaSpec& area) {
+std::string storedMsgBody(const Node& node, const AreaSpec& area) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(node.path(area.path)))
+    for (const auto& entry : std::filesystem::directory_iterator(node.file(area.path)))
         if (entry.path().extension() == ".msg") names.push_back(entry.path().string());
     if (names.size() != 1) return "(" + std::to_string(names.size()) + " message files)";
     return readFileBytes(names[0]).substr(190);
@@ -309,14 +356,15 @@ TEST(WriterRuns, ForwardLayoutsByDestinationAndZone) {
         auto node = newNode();
         fill(*node, NETMAIL, {message("Uwe Berger", UWE_ADDRESS, "Coordinator", OWN_ADDRESS, "Routing",
                                       "Which hub?\r--- GoldED\r * Origin: x (2:240/10)\r")});
-        ConfigFileWriter config = node->config();
+        ConfigFileBuilder config = node->config("Hans Meier");
         config.record(TAG_FORWARD_JOB, forwardJob(NETMAIL, c.destination, "Peter Coordinator", c.to, c.direct));
-        ASSERT_TRUE(config.close());
+        node->writeConfig(config);
 
-        ASSERT_EQ(node->run("-f"), 0);
-        EXPECT_EQ(node->console(), PREAMBLE + reportBlock("Forwarded Msg (Fwd)", "NETMAIL", "Uwe Berger, 2:240/10.0",
+        RunResult run = node->run({"-f"});
+        ASSERT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, PREAMBLE + reportBlock("Forwarded Msg (Fwd)", "NETMAIL", "Uwe Berger, 2:240/10.0",
                                                           "Coordinator, 2:240/5.0", "Routing", c.destination.tag));
-        EXPECT_EQ(node->jobLog(), logBlock("Forwarded Msg (Fwd)", "NETMAIL", "Uwe Berger, 2:240/10.0",
+        EXPECT_EQ(jobLog(*node), logBlock("Forwarded Msg (Fwd)", "NETMAIL", "Uwe Berger, 2:240/10.0",
                                            "Coordinator, 2:240/5.0", "Routing", c.destination.tag));
         EXPECT_EQ(messagesOf(*node, NETMAIL)[0].header.attributes, ATTR_RECEIVED);
 
@@ -341,12 +389,34 @@ TEST(WriterRuns, ForwardLayoutsByDestinationAndZone) {
     }
 }
 
+TEST(WriterRuns, ForwardWithoutOwnAddressAndWithALongName) {
+    auto node = newNode();
+    std::string cfg = SQUISH_CFG;
+    node->writeSquishCfg(cfg.substr(cfg.find("NetArea")));
+    fill(*node, NETMAIL, {message("Uwe Berger", UWE_ADDRESS, "Coordinator", OWN_ADDRESS, "Routing", "Which hub?\r")});
+    ConfigFileBuilder config = node->config("Hans Meier");
+    config.record(TAG_FORWARD_JOB, forwardJob(NETMAIL, BAD, std::string(40, 'N'), {2, 240, 1, 0}, false));
+    node->writeConfig(config);
+
+    RunResult run = node->run({"-f"});
+    ASSERT_EQ(run.exitCode, 0);
+    std::vector<NodeMessage> written = messagesOf(*node, BAD);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(field(written[0].header.toName), std::string(35, 'N'));
+    EXPECT_EQ(written[0].header.origin.zone, 0);
+    EXPECT_EQ(written[0].header.origin.net, 0);
+    EXPECT_EQ(written[0].header.origin.node, 0);
+    std::string stored = storedMsgBody(*node, BAD);
+    EXPECT_EQ(stored.substr(0, stored.find(">Note")),
+              "\x01INTL 2:240/1 0:0/0\r\x01REPLYADDR Uwe Berger\r\x01REPLYTO 2:240/10.0\r" + PID + "\r");
+}
+
 TEST(WriterRuns, DirectForwardThroughTheIndexKeepsSenderAndDates) {
     auto node = newNode();
     NodeMessage source = message("Anna Schmidt", ANNA_ADDRESS, "Coordinator", OWN_ADDRESS, "Flames",
                                  "Stop it\r\x01PATH: 240/12\r", ATTR_PRIVATE);
     fill(*node, ECHO, {message("Uwe Berger", UWE_ADDRESS, "All", OWN_ADDRESS, "Other", "x\r"), source});
-    ConfigFileWriter config = node->config();
+    ConfigFileBuilder config = node->config("Hans Meier");
     ForwardJob job = forwardJob(ECHO, BAD, "Chat Moderator", {1, 230, 44, 2}, true);
     job.textOnTop = 0;
     job.appendText = "";
@@ -355,13 +425,14 @@ TEST(WriterRuns, DirectForwardThroughTheIndexKeepsSenderAndDates) {
     job.killSent = 0;
     job.isPrivate = 0;
     config.record(TAG_FORWARD_JOB, job);
-    ASSERT_TRUE(config.close());
+    node->writeConfig(config);
 
-    ASSERT_EQ(node->run("-f"), 0);
+    RunResult run = node->run({"-f"});
+    ASSERT_EQ(run.exitCode, 0);
     std::vector<std::string> fwd = {"Fwd. to: Chat Moderator, 1:230/44.2"};
-    EXPECT_EQ(node->console(), PREAMBLE + reportBlock("Forwarded Msg (Fwd)", "ECHO", "Anna Schmidt, 2:240/12.3",
+    EXPECT_EQ(run.out, PREAMBLE + reportBlock("Forwarded Msg (Fwd)", "ECHO", "Anna Schmidt, 2:240/12.3",
                                                       "Coordinator, 2:240/5.0", "Flames", "BAD", fwd));
-    EXPECT_EQ(node->jobLog(), logBlock("Forwarded Msg (Fwd)", "ECHO", "Anna Schmidt, 2:240/12.3",
+    EXPECT_EQ(jobLog(*node), logBlock("Forwarded Msg (Fwd)", "ECHO", "Anna Schmidt, 2:240/12.3",
                                        "Coordinator, 2:240/5.0", "Flames", "BAD", fwd));
     EXPECT_EQ(storedMsgBody(*node, BAD),
               "\x01INTL 1:230/44 2:240/12\r\x01TOPT 2\r\x01" "FMPT 3\r" + PID + "\r" +
@@ -381,14 +452,15 @@ TEST(WriterRuns, FailedForwardIsNeitherMarkedNorReportedAndTheRunGoesOn) {
     auto node = newNode();
     fill(*node, NETMAIL, {message("Uwe Berger", UWE_ADDRESS, "Coordinator", OWN_ADDRESS, "One", "1\r"),
                           message("Uwe Berger", UWE_ADDRESS, "Coordinator", OWN_ADDRESS, "Two", "2\r")});
-    ConfigFileWriter config = node->config();
+    ConfigFileBuilder config = node->config("Hans Meier");
     config.record(TAG_FORWARD_JOB, forwardJob(NETMAIL, {"GONE", "nowhere/gone", AREA_FORMAT_SQUISH},
                                               "Peter", {2, 240, 1, 0}, false));
-    ASSERT_TRUE(config.close());
+    node->writeConfig(config);
 
-    ASSERT_EQ(node->run("-f"), 0);
-    EXPECT_EQ(node->console(), PREAMBLE + "Can't open area GONE\nCan't open area GONE\n");
-    EXPECT_EQ(node->jobLog(), "<stamp>Can't open areaGONE\n<stamp>Can't open areaGONE\n");
+    RunResult run = node->run({"-f"});
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, PREAMBLE + "Can't open area GONE\nCan't open area GONE\n");
+    EXPECT_EQ(jobLog(*node), "@ Can't open areaGONE\n@ Can't open areaGONE\n");
     for (const NodeMessage& m : messagesOf(*node, NETMAIL)) EXPECT_EQ(m.header.attributes, 0u);
 }
 
@@ -404,19 +476,20 @@ TEST(WriterRuns, RejectWritesNoticeAndDeletesMessage) {
         fill(*node, NETMAIL, {message("Quick Cash", {1, 230, 99, 0}, "Hans Meier", OWN_ADDRESS, "Modems for sale",
                                       "Cheap!\r--- Spam 1.0\r"),
                               message("Uwe Berger", UWE_ADDRESS, "Hans Meier", OWN_ADDRESS, "Hello", "Hi\r")});
-        ConfigFileWriter config = node->config();
+        ConfigFileBuilder config = node->config("Hans Meier");
         RejectJob job = defaultJob<RejectJob>("Adverts", "NETMAIL", 5);
         job.subject = "FOR SALE";
         job.destination = destination.tag;
         job.textOnTop = 1;
         job.appendText = "No adverts.";
         config.record(TAG_REJECT_JOB, job);
-        ASSERT_TRUE(config.close());
+        node->writeConfig(config);
 
-        ASSERT_EQ(node->run("-r"), 0);
-        EXPECT_EQ(node->console(), PREAMBLE + reportBlock("Rejected Msg (Adverts)", "NETMAIL", "Quick Cash, 1:230/99.0",
+        RunResult run = node->run({"-r"});
+        ASSERT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, PREAMBLE + reportBlock("Rejected Msg (Adverts)", "NETMAIL", "Quick Cash, 1:230/99.0",
                                                           "Hans Meier, 2:240/5.0", "Modems for sale", destination.tag));
-        EXPECT_EQ(node->jobLog(), logBlock("Rejected Msg (Adverts)", "NETMAIL", "Quick Cash, 1:230/99.0",
+        EXPECT_EQ(jobLog(*node), logBlock("Rejected Msg (Adverts)", "NETMAIL", "Quick Cash, 1:230/99.0",
                                            "Hans Meier, 2:240/5.0", "Modems for sale", destination.tag));
         std::vector<NodeMessage> left = messagesOf(*node, NETMAIL);
         ASSERT_EQ(left.size(), 1u);
@@ -447,15 +520,16 @@ TEST(WriterRuns, FailedRejectNoticeEndsTheRunAndKeepsTheMessage) {
     auto node = newNode();
     fill(*node, NETMAIL, {message("Quick Cash", UWE_ADDRESS, "Hans Meier", OWN_ADDRESS, "For sale 1", "a\r"),
                           message("Quick Cash", UWE_ADDRESS, "Hans Meier", OWN_ADDRESS, "For sale 2", "b\r")});
-    ConfigFileWriter config = node->config();
+    ConfigFileBuilder config = node->config("Hans Meier");
     RejectJob job = defaultJob<RejectJob>("Adverts", "NETMAIL", 5);
     job.destination = "GONE";
     config.record(TAG_REJECT_JOB, job);
-    ASSERT_TRUE(config.close());
+    node->writeConfig(config);
 
-    ASSERT_EQ(node->run("-r"), 0);
-    EXPECT_EQ(node->console(), PREAMBLE + "Can't open area GONE\n");
-    EXPECT_EQ(node->jobLog(), "<stamp>Can't open areaGONE\n");
+    RunResult run = node->run({"-r"});
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, PREAMBLE + "Can't open area GONE\n");
+    EXPECT_EQ(jobLog(*node), "@ Can't open areaGONE\n");
     EXPECT_EQ(messagesOf(*node, NETMAIL).size(), 2u);
 }
 
@@ -469,9 +543,9 @@ TEST(WriterRuns, IndexShortcutFindsRecipientsWhateverTheLastread) {
                                     message("Uwe Berger", UWE_ADDRESS, "Bobby", OWN_ADDRESS, "Fourth", "4\r")};
     fill(*node, ECHO, all);
     fill(*node, NETMAIL, all);
-    writeFileBytes(node->path("echo.sql"), std::string("\xF0\xFF\xFF\xFF", 4));
-    writeFileBytes(node->path("net/lastread"), std::string("\xFF\x00", 2));
-    ConfigFileWriter config = node->config();
+    writeFileBytes(node->file("echo.sql"), std::string("\xF0\xFF\xFF\xFF", 4));
+    writeFileBytes(node->file("net/lastread"), std::string("\xFF\x00", 2));
+    ConfigFileBuilder config = node->config("Hans Meier");
     for (const char* source : {"ECHO", "NETMAIL"}) {
         CopyJob job = defaultJob<CopyJob>("Bob", source, 5);
         job.toName = "Bob";
@@ -482,10 +556,11 @@ TEST(WriterRuns, IndexShortcutFindsRecipientsWhateverTheLastread) {
     nobody.toName = "Nobody";
     nobody.destination = "LOCAL";
     config.record(TAG_COPY_JOB, nobody);
-    ASSERT_TRUE(config.close());
+    node->writeConfig(config);
 
-    ASSERT_EQ(node->run("-c"), 0);
-    EXPECT_EQ(node->console(),
+    RunResult run = node->run({"-c"});
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out,
               PREAMBLE +
                   reportBlock("Copied Msg (Bob)", "ECHO", "Uwe Berger, 2:240/10.0", "Bob, 2:240/5.0", "First", "LOCAL") +
                   reportBlock("Copied Msg (Bob)", "ECHO", "Anna Schmidt, 2:240/12.3", "BOB, 2:240/5.0", "Third", "LOCAL"));
@@ -494,11 +569,12 @@ TEST(WriterRuns, IndexShortcutFindsRecipientsWhateverTheLastread) {
     EXPECT_EQ(field(copies[1].header.subject), "Third");
     EXPECT_EQ(messagesOf(*node, ECHO)[2].header.attributes, ATTR_RECEIVED);
 
-    std::remove(node->path("echo.sqi").c_str());
-    std::remove(node->path("tulmex.log").c_str());
-    ASSERT_EQ(node->run("-c"), 0);
-    EXPECT_EQ(node->console(), PREAMBLE + "Can't open ECHO!\nCan't open ECHO!\n");
-    EXPECT_EQ(node->jobLog(), "<stamp>Can't open ECHO!\n<stamp>Can't open ECHO!\n");
+    std::remove(node->file("echo.sqi").c_str());
+    std::remove(node->file("tulm2.log").c_str());
+    run = node->run({"-c"});
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, PREAMBLE + "Can't open ECHO!\nCan't open ECHO!\n");
+    EXPECT_EQ(jobLog(*node), "@ Can't open ECHO!\n@ Can't open ECHO!\n");
 }
 
 // ---- Test mode --------------------------------------------------------------
@@ -509,7 +585,7 @@ TEST(WriterRuns, TestModeReportsEverythingAndChangesNothing) {
                                     message("Anna Schmidt", ANNA_ADDRESS, "Hans Meier", OWN_ADDRESS, "Hello", "2\r")};
     fill(*node, ECHO, all);
     fill(*node, NETMAIL, all);
-    ConfigFileWriter config = node->config();
+    ConfigFileBuilder config = node->config("Hans Meier");
     MoveJob move = defaultJob<MoveJob>("Move", "NETMAIL", 9);
     move.destination = "LOCAL";
     config.record(TAG_MOVE_JOB, move);
@@ -527,15 +603,16 @@ TEST(WriterRuns, TestModeReportsEverythingAndChangesNothing) {
     config.record(TAG_REJECT_JOB, reject);
     KillJob kill = defaultJob<KillJob>("Kill", "ECHO", 1);
     config.record(TAG_KILL_JOB, kill);
-    ASSERT_TRUE(config.close());
-    std::map<std::string, std::string> before = node->files();
+    node->writeConfig(config);
+    std::map<std::string, std::string> before = nodeFiles(*node);
 
-    ASSERT_EQ(node->run("-m -c -f -r -k -t"), 0);
-    std::map<std::string, std::string> after = node->files();
+    RunResult run = node->run({"-m", "-c", "-f", "-r", "-k", "-t"});
+    ASSERT_EQ(run.exitCode, 0);
+    std::map<std::string, std::string> after = nodeFiles(*node);
     after.erase("console.txt");
     after.erase("tulmex.log");
     EXPECT_EQ(after, before);
-    std::string console = node->console();
+    std::string console = run.out;
     for (const char* heading : {"Moved Msg (", "Copied Msg (Copy)", "Copied Msg (Report)", "Forwarded Msg (",
                                 "Rejected Msg (", "Killed Msg ("}) {
         std::size_t count = 0;
