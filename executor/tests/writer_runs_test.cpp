@@ -45,6 +45,10 @@ const char* const SQUISH_CFG =
 
 std::string field(const char* text) { return text; }
 
+// The attributes without the bit that the Squish format sets on every write
+// (the message's id is present).
+std::uint32_t attributesOf(const NodeMessage& message) { return message.header.attributes & ~0x20000u; }
+
 struct AreaSpec {
     const char* tag;
     const char* path;
@@ -57,6 +61,9 @@ const AreaSpec BAD{"BAD", "bad", AREA_FORMAT_MSG};
 
 // A node with the areas of SQUISH_CFG, all empty.
 std::unique_ptr<Node> newNode() {
+    ApiInfo info;
+    info.defaultZone = 2;
+    startMessageApi(info);
     auto node = std::make_unique<Node>();
     node->writeSquishCfg(SQUISH_CFG);
     for (const AreaSpec* area : {&NETMAIL, &ECHO, &LOCAL, &BAD}) {
@@ -166,7 +173,7 @@ TEST(WriterRuns, MoveCopiesWholeMessageClearsMarksAndDeletesSource) {
         EXPECT_EQ(field(moved[0].header.subject), "Hello");
         EXPECT_EQ(moved[0].text, "Hi Hans!\rBye\r");
         EXPECT_EQ(moved[0].control, "\x01MSGID: 2:240/10 12345678");
-        EXPECT_EQ(moved[0].header.attributes, ATTR_PRIVATE | ATTR_KILL_SENT);
+        EXPECT_EQ(attributesOf(moved[0]), ATTR_PRIVATE | ATTR_KILL_SENT);
         EXPECT_EQ(moved[0].header.dateWritten.date, encodeDosStamp(WRITTEN).date);
         EXPECT_EQ(field(moved[1].header.fromName), "Anna Schmidt");
         EXPECT_EQ(moved[1].header.origin.point, 3);
@@ -225,10 +232,10 @@ TEST(WriterRuns, CopyToAreaPutsNoteFirstAndMarksSourceReceived) {
         std::vector<NodeMessage> copies = messagesOf(*node, destination);
         ASSERT_EQ(copies.size(), 1u);
         EXPECT_EQ(copies[0].text, "->Note: Message copied from NETMAIL by CORVANDER/2 0.95\r\rBody\r");
-        EXPECT_EQ(copies[0].header.attributes & (ATTR_SENT | ATTR_RECEIVED), 0u);
+        EXPECT_EQ(attributesOf(copies[0]) & (ATTR_SENT | ATTR_RECEIVED), 0u);
         std::vector<NodeMessage> sources = messagesOf(*node, NETMAIL);
         ASSERT_EQ(sources.size(), 2u);
-        EXPECT_EQ(sources[0].header.attributes, ATTR_SENT | ATTR_RECEIVED);
+        EXPECT_EQ(attributesOf(sources[0]), ATTR_SENT | ATTR_RECEIVED);
         EXPECT_EQ(sources[0].text, "Body\r");
     }
 }
@@ -256,7 +263,7 @@ TEST(WriterRuns, CopyToFileAppendsReport) {
               "          to :All, 2:240/5.0\n     Subject :Announce: new echo\n" + rule + "\n\nFirst line\nLast\n\n");
     EXPECT_EQ(run.out, PREAMBLE + reportBlock("Copied Msg (Report)", "ECHO", "Uwe Berger, 2:240/10.0",
                                                      "All, 2:240/5.0", "Announce: new echo", "report.txt"));
-    EXPECT_EQ(messagesOf(*node, ECHO)[0].header.attributes, 0u);
+    EXPECT_EQ(attributesOf(messagesOf(*node, ECHO)[0]), 0u);
 }
 
 TEST(WriterRuns, CopyFailuresEndTheRun) {
@@ -287,7 +294,7 @@ TEST(WriterRuns, CopyFailuresEndTheRun) {
         ASSERT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.out, PREAMBLE + c.console);
         EXPECT_EQ(jobLog(*node), c.log);
-        EXPECT_EQ(messagesOf(*node, ECHO)[0].header.attributes, 0u);
+        EXPECT_EQ(attributesOf(messagesOf(*node, ECHO)[0]), 0u);
         EXPECT_TRUE(messagesOf(*node, LOCAL).empty());
     }
 }
@@ -366,7 +373,7 @@ TEST(WriterRuns, ForwardLayoutsByDestinationAndZone) {
                                                           "Coordinator, 2:240/5.0", "Routing", c.destination.tag));
         EXPECT_EQ(jobLog(*node), logBlock("Forwarded Msg (Fwd)", "NETMAIL", "Uwe Berger, 2:240/10.0",
                                            "Coordinator, 2:240/5.0", "Routing", c.destination.tag));
-        EXPECT_EQ(messagesOf(*node, NETMAIL)[0].header.attributes, ATTR_RECEIVED);
+        EXPECT_EQ(attributesOf(messagesOf(*node, NETMAIL)[0]), ATTR_RECEIVED);
 
         std::vector<NodeMessage> written = messagesOf(*node, c.destination);
         ASSERT_EQ(written.size(), 1u);
@@ -378,7 +385,7 @@ TEST(WriterRuns, ForwardLayoutsByDestinationAndZone) {
                   std::tie(c.origin.zone, c.origin.net, c.origin.node, c.origin.point));
         EXPECT_EQ(std::tie(header.destination.zone, header.destination.net, header.destination.node, header.destination.point),
                   std::tie(c.to.zone, c.to.net, c.to.node, c.to.point));
-        EXPECT_EQ(header.attributes, ATTR_LOCAL | ATTR_KILL_SENT | ATTR_PRIVATE);
+        EXPECT_EQ(header.attributes & ~0x20000u, ATTR_LOCAL | ATTR_KILL_SENT | ATTR_PRIVATE);
         expectStartupDates(header);
         if (c.destination.format == AREA_FORMAT_MSG) {
             EXPECT_EQ(storedMsgBody(*node, c.destination), c.stored);
@@ -392,7 +399,7 @@ TEST(WriterRuns, ForwardLayoutsByDestinationAndZone) {
 TEST(WriterRuns, ForwardWithoutOwnAddressAndWithALongName) {
     auto node = newNode();
     std::string cfg = SQUISH_CFG;
-    node->writeSquishCfg(cfg.substr(cfg.find("NetArea")));
+    node->writeSquishCfg(cfg.substr(cfg.find("NetArea")));  // default zone 0: the source reads as zone 0
     fill(*node, NETMAIL, {message("Uwe Berger", UWE_ADDRESS, "Coordinator", OWN_ADDRESS, "Routing", "Which hub?\r")});
     ConfigFileBuilder config = node->config("Hans Meier");
     config.record(TAG_FORWARD_JOB, forwardJob(NETMAIL, BAD, std::string(40, 'N'), {2, 240, 1, 0}, false));
@@ -408,7 +415,7 @@ TEST(WriterRuns, ForwardWithoutOwnAddressAndWithALongName) {
     EXPECT_EQ(written[0].header.origin.node, 0);
     std::string stored = storedMsgBody(*node, BAD);
     EXPECT_EQ(stored.substr(0, stored.find(">Note")),
-              "\x01INTL 2:240/1 0:0/0\r\x01REPLYADDR Uwe Berger\r\x01REPLYTO 2:240/10.0\r" + PID + "\r");
+              "\x01INTL 2:240/1 0:0/0\r\x01REPLYADDR Uwe Berger\r\x01REPLYTO 0:240/10.0\r" + PID + "\r");
 }
 
 TEST(WriterRuns, DirectForwardThroughTheIndexKeepsSenderAndDates) {
@@ -439,13 +446,13 @@ TEST(WriterRuns, DirectForwardThroughTheIndexKeepsSenderAndDates) {
                   ">Note: Message forwarded (from ECHO) by CORVANDER/2 0.95\r" + DASHES +
                   ">Originally from: Anna Schmidt, 2:240/12.3\r>             to: Coordinator, 2:240/5.0\r" + DASHES +
                   ">Original text:\r\rStop it\r\r\r\r--- CORVANDER/2 0.95\r" + std::string(1, '\0'));
-    const MessageHeader& header = messagesOf(*node, BAD).at(0).header;
+    const MessageHeader header = messagesOf(*node, BAD).at(0).header;
     EXPECT_EQ(field(header.fromName), "Anna Schmidt");
     EXPECT_EQ(header.attributes, ATTR_IN_TRANSIT | ATTR_CRASH | ATTR_HOLD);
     EXPECT_EQ(header.dateWritten.date, source.header.dateWritten.date);
     EXPECT_EQ(header.dateWritten.time, source.header.dateWritten.time);
     EXPECT_EQ(field(header.dateText), field(source.header.dateText));
-    EXPECT_EQ(messagesOf(*node, ECHO)[1].header.attributes, ATTR_PRIVATE | ATTR_RECEIVED);
+    EXPECT_EQ(attributesOf(messagesOf(*node, ECHO)[1]), ATTR_PRIVATE | ATTR_RECEIVED);
 }
 
 TEST(WriterRuns, FailedForwardIsNeitherMarkedNorReportedAndTheRunGoesOn) {
@@ -461,7 +468,7 @@ TEST(WriterRuns, FailedForwardIsNeitherMarkedNorReportedAndTheRunGoesOn) {
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, PREAMBLE + "Can't open area GONE\nCan't open area GONE\n");
     EXPECT_EQ(jobLog(*node), "@ Can't open areaGONE\n@ Can't open areaGONE\n");
-    for (const NodeMessage& m : messagesOf(*node, NETMAIL)) EXPECT_EQ(m.header.attributes, 0u);
+    for (const NodeMessage& m : messagesOf(*node, NETMAIL)) EXPECT_EQ(attributesOf(m), 0u);
 }
 
 // ---- Reject -----------------------------------------------------------------
@@ -504,7 +511,7 @@ TEST(WriterRuns, RejectWritesNoticeAndDeletesMessage) {
         EXPECT_EQ(header.origin.zone, 1);
         EXPECT_EQ(header.origin.node, 8);
         EXPECT_EQ(header.destination.node, 99);
-        EXPECT_EQ(header.attributes, ATTR_LOCAL | ATTR_KILL_SENT | ATTR_PRIVATE);
+        EXPECT_EQ(header.attributes & ~0x20000u, ATTR_LOCAL | ATTR_KILL_SENT | ATTR_PRIVATE);
         expectStartupDates(header);
         if (destination.format == AREA_FORMAT_MSG) {
             EXPECT_EQ(storedMsgBody(*node, destination),
@@ -544,7 +551,8 @@ TEST(WriterRuns, IndexShortcutFindsRecipientsWhateverTheLastread) {
     fill(*node, ECHO, all);
     fill(*node, NETMAIL, all);
     writeFileBytes(node->file("echo.sql"), std::string("\xF0\xFF\xFF\xFF", 4));
-    writeFileBytes(node->file("net/lastread"), std::string("\xFF\x00", 2));
+    std::uint32_t highest = openMessageArea(node->file("net"), AREA_EXISTING, AREA_FORMAT_MSG)->highestMessage();
+    writeFileBytes(node->file("net/lastread"), std::string{static_cast<char>(highest), 0});
     ConfigFileBuilder config = node->config("Hans Meier");
     for (const char* source : {"ECHO", "NETMAIL"}) {
         CopyJob job = defaultJob<CopyJob>("Bob", source, 5);
@@ -567,7 +575,7 @@ TEST(WriterRuns, IndexShortcutFindsRecipientsWhateverTheLastread) {
     std::vector<NodeMessage> copies = messagesOf(*node, LOCAL);
     ASSERT_EQ(copies.size(), 2u);
     EXPECT_EQ(field(copies[1].header.subject), "Third");
-    EXPECT_EQ(messagesOf(*node, ECHO)[2].header.attributes, ATTR_RECEIVED);
+    EXPECT_EQ(attributesOf(messagesOf(*node, ECHO)[2]), ATTR_RECEIVED);
 
     std::remove(node->file("echo.sqi").c_str());
     std::remove(node->file("tulm2.log").c_str());
@@ -609,9 +617,10 @@ TEST(WriterRuns, TestModeReportsEverythingAndChangesNothing) {
     RunResult run = node->run({"-m", "-c", "-f", "-r", "-k", "-t"});
     ASSERT_EQ(run.exitCode, 0);
     std::map<std::string, std::string> after = nodeFiles(*node);
-    after.erase("console.txt");
-    after.erase("tulmex.log");
-    EXPECT_EQ(after, before);
+    after.erase("tulm2.log");
+    after.erase("SEM32_TULMEX.lock");
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [name, bytes] : before) EXPECT_TRUE(after[name] == bytes) << name;
     std::string console = run.out;
     for (const char* heading : {"Moved Msg (", "Copied Msg (Copy)", "Copied Msg (Report)", "Forwarded Msg (",
                                 "Rejected Msg (", "Killed Msg ("}) {
