@@ -152,13 +152,13 @@ void writeSquishCfg(const std::filesystem::path& node) {
            "Address 2:240/5\n"
            "Address 1:230/8\n"
            "Origin  Example node for TULM\n"
-           "NetArea    NETMAIL     mail/netmail\n"
-           "BadArea    BAD_MSGS    mail/bad\n"
-           "EchoArea   FIDO.SYSOP  mail/fidosyso -$ 2:240/10\n"
-           "EchoArea   FIDO.CHAT   mail/fidochat -$ 2:240/10\n"
-           "EchoArea   OS2.PROG    mail/os2prog  -$ 2:240/10 1:230/44\n"
-           "LocalArea  PERSONAL    mail/personal -$\n"
-           "LocalArea  ARCHIVE     mail/archive  -$\n";
+           "NetArea    NETMAIL     mail\\netmail\n"
+           "BadArea    BAD_MSGS    mail\\bad\n"
+           "EchoArea   FIDO.SYSOP  mail\\fidosyso -$ 2:240/10\n"
+           "EchoArea   FIDO.CHAT   mail\\fidochat -$ 2:240/10\n"
+           "EchoArea   OS2.PROG    mail\\os2prog  -$ 2:240/10 1:230/44\n"
+           "LocalArea  PERSONAL    mail\\personal -$\n"
+           "LocalArea  ARCHIVE     mail\\archive  -$\n";
 }
 
 template <class Job>
