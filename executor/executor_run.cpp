@@ -92,6 +92,10 @@ void runJobsOfPriority(RecordList<Job>& list, std::int32_t flag, std::int32_t pr
 
 void runJobs() {
     for (std::int32_t priority = 9; priority >= 1; --priority) {
+        runJobsOfPriority(MoveJobList, RunMoveJobs, priority);
+        runJobsOfPriority(CopyJobList, RunCopyJobs, priority);
+        runJobsOfPriority(ForwardJobList, RunForwardJobs, priority);
+        runJobsOfPriority(RejectJobList, RunRejectJobs, priority);
         runJobsOfPriority(KillJobList, RunKillJobs, priority);
     }
 }

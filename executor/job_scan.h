@@ -14,8 +14,7 @@
 //                                            // "Source: " in the log block
 //   static constexpr bool hasIndexShortcut;  // may hand over to scanIndex
 //   static bool needsDestinationArea(const Job&);
-//   static bool act(JobScan<Job>&);          // the action on message `number`;
-//                                            // false ends the run
+//   static ActionOutcome act(JobScan<Job>&); // the action on message `number`
 //   static void scanIndex(JobScan<Job>&);    // only with hasIndexShortcut
 #pragma once
 
@@ -32,6 +31,10 @@
 
 template <class Job>
 struct JobKind;
+
+// What came of a job's action on one message: done (it is reported), not
+// done (it is not reported and the run goes on), or a failure that ends the run.
+enum class ActionOutcome { Done, NotDone, RunEnds };
 
 template <class Job>
 class JobScan {
@@ -51,6 +54,9 @@ public:
     // that the index can find its messages.
     bool selectsByRecipientAlone() const;
 
+    // Opens the source area; reports it when it does not open.
+    bool openSource();
+
     // Sets the received attribute of message `number` in `header` and writes
     // the header back; a message that does not reopen stays unmarked.
     void markReceived();
@@ -65,7 +71,6 @@ public:
 private:
     void printCriteria() const;
     bool lookUpAreas();
-    bool openSource();
     void moveToStart();
     void scan();
     void report(const std::vector<IString>& extraLines) const;
@@ -170,7 +175,11 @@ void JobScan<Job>::scan() {
 
 template <class Job>
 bool JobScan<Job>::handleMatch(const std::vector<IString>& extraLines) {
-    if (!TestMode && !Kind::act(*this)) return false;
+    if (!TestMode) {
+        ActionOutcome outcome = Kind::act(*this);
+        if (outcome == ActionOutcome::RunEnds) return false;
+        if (outcome == ActionOutcome::NotDone) return true;
+    }
     report(extraLines);
     return true;
 }

@@ -1,10 +1,10 @@
 #include "kill_job.h"
 
-bool JobKind<KillJob>::act(JobScan<KillJob>& scan) {
-    if (scan.area->deleteMessage(scan.number) == 0) return true;
+ActionOutcome JobKind<KillJob>::act(JobScan<KillJob>& scan) {
+    if (scan.area->deleteMessage(scan.number) == 0) return ActionOutcome::Done;
     consoleLine("\aError while killing");
     logLine("!!Error while killing");
-    return false;
+    return ActionOutcome::RunEnds;
 }
 
 void runKillJob(KillJob& job) { JobScan<KillJob>(job).run(); }

@@ -11,5 +11,5 @@ struct JobKind<KillJob> {
     static constexpr bool hasIndexShortcut = false;
 
     // Deletes message `number`; a failed delete ends the run.
-    static bool act(JobScan<KillJob>& scan);
+    static ActionOutcome act(JobScan<KillJob>& scan);
 };
