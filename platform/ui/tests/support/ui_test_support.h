@@ -44,3 +44,16 @@ inline bool saveScreenshot(QWidget* widget, const std::string& fileName)
 {
     return widget->grab().save(QString::fromStdString(fileName), "PNG");
 }
+
+// Shows the top-level widget and makes it the active window (the offscreen
+// platform does not always pass activation on between windows of one owner).
+inline bool showActive(QWidget* window)
+{
+    window->show();
+    window->activateWindow();
+    for (int i = 0; i < 50 && QApplication::activeWindow() != window; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (QApplication::activeWindow() != window)
+        QApplication::setActiveWindow(window);
+    return QApplication::activeWindow() == window;
+}
