@@ -34,7 +34,7 @@ IFrameWindow* testMainWindow()
         loadProgramResources(IApplication::current().userResourceLibrary());
         auto* frame = new IFrameWindow(MAIN_WINDOW_ID, nullptr, nullptr, IRectangle(100, 300, 400, 360),
                                        IFrameWindow::defaultStyle() | FS_ICON | FS_ACCELTABLE);
-        new IMenuBar(MAIN_WINDOW_ID, frame);
+        static IMenuBar menu(MAIN_WINDOW_ID, frame);
         setUpMainHelp(frame);
         return frame;
     }();
