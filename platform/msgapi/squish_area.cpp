@@ -63,23 +63,26 @@ std::unique_ptr<MessageHandle> SquishAreaHandle::openMessage(int mode, std::int6
 }
 
 std::unique_ptr<MessageHandle> SquishAreaHandle::openExisting(int mode, std::uint32_t number) {
+    SquishIndexRecord record;
+    if (!base_->recordAt(number - 1, record)) return nullptr;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        SquishIndexRecord record;
         SquishFrameHeader frame;
-        if (!base_->recordAt(number - 1, record) || record.offset == 0 || !base_->loadFrame(record.offset, frame)) {
-            base_->invalidateCache();
-            continue;
+        const unsigned char* bytes = nullptr;
+        if (record.offset != 0 && base_->loadFrame(record.offset, frame))
+            bytes = base_->data().view(std::uint64_t(record.offset) + SQUISH_FRAME_HEADER_SIZE, MESSAGE_HEADER_SIZE);
+        if (bytes) {
+            MessageHeader header;
+            decodeMessageHeader(bytes, header);
+            // Older writers leave the id out of the header; then the index is trusted.
+            if (!(header.attributes & ATTR_UID_PRESENT) || header.messageId == record.messageId)
+                return std::make_unique<SquishMessage>(base_, mode, number, record);
         }
-        const unsigned char* bytes = base_->data().view(record.offset + SQUISH_FRAME_HEADER_SIZE, MESSAGE_HEADER_SIZE);
-        MessageHeader header;
-        if (!bytes) continue;
-        decodeMessageHeader(bytes, header);
-        // A frame that names another id than the index does was reused since
-        // the index was read: read the index again. Older writers leave the
-        // id out; then the index is trusted.
-        bool idMatches = !(header.attributes & ATTR_UID_PRESENT) || header.messageId == record.messageId;
-        if (idMatches || attempt == 1) return std::make_unique<SquishMessage>(base_, mode, number, record);
-        base_->invalidateCache();
+        // The index may have changed since it was read: look at it once more.
+        SquishIndexRecord fresh;
+        if (attempt == 1 || !base_->freshRecordAt(number - 1, fresh) ||
+            (fresh.offset == record.offset && fresh.messageId == record.messageId))
+            return bytes ? std::make_unique<SquishMessage>(base_, mode, number, record) : nullptr;
+        record = fresh;
     }
     return nullptr;
 }

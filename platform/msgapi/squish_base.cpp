@@ -273,6 +273,16 @@ bool SquishBase::recordAt(std::uint32_t position, SquishIndexRecord& record) {
     return diskRecord(diskPosition(position), record);
 }
 
+bool SquishBase::freshRecordAt(std::uint32_t position, SquishIndexRecord& record) {
+    if (locked_) return recordAt(position, record);
+    unsigned char bytes[SQUISH_INDEX_RECORD_SIZE];
+    if (position >= messageCount() ||
+        !index_.read(std::uint64_t(position) * SQUISH_INDEX_RECORD_SIZE, bytes, sizeof bytes))
+        return false;
+    decodeSquishIndexRecord(bytes, record);
+    return true;
+}
+
 bool SquishBase::diskRecord(std::uint32_t position, SquishIndexRecord& record) {
     if (cacheGeneration_ != generation_ || position < cacheFirst_ || position - cacheFirst_ >= cache_.size()) {
         if (!loadIndexChunk(position)) return false;
@@ -536,14 +546,17 @@ bool SquishBase::deleteMessage(std::uint32_t position) {
 }
 
 bool SquishBase::flushDeletions() {
+    // The index first: a process killed before the frames are freed leaves
+    // them unused, never an index record that leads to a free frame.
     if (pendingDeletions_.empty()) return true;
-    bool ok = freeDeletedFrames() && compactIndex();
+    std::vector<std::uint32_t> frames;
+    bool ok = compactIndex(frames);
     pendingDeletions_.clear();
     ++generation_;
-    return ok;
+    return ok && freeFrames(frames);
 }
 
-bool SquishBase::freeDeletedFrames() {
+bool SquishBase::freeFrames(const std::vector<std::uint32_t>& offsets) {
     // Frames whose links changed but are not written yet, by offset.
     std::map<std::uint32_t, SquishFrameHeader> neighbours;
     auto current = [&](std::uint32_t offset, SquishFrameHeader& frame) {
@@ -571,13 +584,9 @@ bool SquishBase::freeDeletedFrames() {
     std::uint32_t heldOffset = 0;
     SquishFrameHeader held;
     bool ok = true;
-    for (std::uint32_t position : pendingDeletions_) {
-        SquishIndexRecord record;
+    for (std::uint32_t offset : offsets) {
         SquishFrameHeader frame;
-        if (!diskRecord(position, record) || record.offset == heldOffset || !current(record.offset, frame) ||
-            frame.type != FRAME_NORMAL)
-            continue;
-        std::uint32_t offset = record.offset;
+        if (offset == heldOffset || !current(offset, frame) || frame.type != FRAME_NORMAL) continue;
         neighbours.erase(offset);
 
         SquishFrameHeader linked;
@@ -621,7 +630,7 @@ bool SquishBase::freeDeletedFrames() {
     return writeHeader();
 }
 
-bool SquishBase::compactIndex() {
+bool SquishBase::compactIndex(std::vector<std::uint32_t>& removedFrames) {
     // Survivors move down in place, chunk by chunk (a write never passes the
     // records read so far); the freed tail is blanked before the header
     // stops counting it, and the file is cut to the new count.
@@ -640,7 +649,11 @@ bool SquishBase::compactIndex() {
         for (std::uint32_t i = 0; i < count; ++i) {
             std::uint32_t position = read + i;
             while (next < pendingDeletions_.size() && pendingDeletions_[next] < position) ++next;
-            if (next < pendingDeletions_.size() && pendingDeletions_[next] == position) continue;
+            if (next < pendingDeletions_.size() && pendingDeletions_[next] == position) {
+                removedFrames.push_back(decodeUInt32(reinterpret_cast<const unsigned char*>(bytes.data()) +
+                                                     std::size_t(i) * SQUISH_INDEX_RECORD_SIZE));
+                continue;
+            }
             survivors.append(bytes, std::size_t(i) * SQUISH_INDEX_RECORD_SIZE, SQUISH_INDEX_RECORD_SIZE);
         }
         if (!index_.write(std::uint64_t(write) * SQUISH_INDEX_RECORD_SIZE, survivors.data(), survivors.size()))

@@ -64,8 +64,9 @@ public:
     // the files; false when it is not one.
     bool loadFrame(std::uint32_t offset, SquishFrameHeader& frame);
     SquishFile& data() { return data_; }
-    // Forgets the index records read so far.
-    void invalidateCache() { ++generation_; }
+    // The index record of message `position` as the file holds it now, past
+    // the records read before (another process may have changed the base).
+    bool freshRecordAt(std::uint32_t position, SquishIndexRecord& record);
 
     // A change session: holds the lock from begin to end (and perhaps longer).
     bool beginChange();
@@ -106,8 +107,8 @@ private:
     void bufferNewFrame(const std::string& message, std::uint32_t controlLength, const SquishIndexRecord& record);
     bool flushNewMessages();
     bool flushDeletions();
-    bool freeDeletedFrames();
-    bool compactIndex();
+    bool freeFrames(const std::vector<std::uint32_t>& offsets);
+    bool compactIndex(std::vector<std::uint32_t>& removedFrames);
 
     static bool flushAllNewMessages();
     bool flushNewMessagesSafely();

@@ -57,6 +57,8 @@ void SquishFile::close() {
 }
 
 void SquishFile::unmap() {
+    if (firstPage_) munmap(firstPage_, pageSize());
+    firstPage_ = nullptr;
     if (window_) munmap(window_, windowLength_);
     window_ = nullptr;
     windowLength_ = 0;
@@ -74,6 +76,13 @@ bool SquishFile::refreshSize() {
 const unsigned char* SquishFile::view(std::uint64_t offset, std::size_t length) {
     if (fd_ < 0) return nullptr;
     if (offset + length > size_ && (!refreshSize() || offset + length > size_)) return nullptr;
+    if (offset + length <= pageSize()) {
+        if (!firstPage_) {
+            void* map = mmap(nullptr, pageSize(), PROT_READ, MAP_SHARED, fd_, 0);
+            if (map != MAP_FAILED) firstPage_ = static_cast<unsigned char*>(map);
+        }
+        if (firstPage_) return firstPage_ + offset;
+    }
     if (window_ && offset >= windowOffset_ && offset + length <= windowOffset_ + windowLength_)
         return window_ + (offset - windowOffset_);
     if (length > WINDOW_SIZE / 2) {

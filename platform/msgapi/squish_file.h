@@ -1,6 +1,7 @@
 // One file of a Squish base, read and written at offsets. Small reads go
-// through a sliding read-only mapping of the file, so that scanning many
-// frame headers costs no system call per header and keeps little resident.
+// through read-only mappings of the file (the first page, where the base
+// header lies, and a sliding window), so that scanning many frame headers
+// costs no system call per header and keeps little resident.
 #pragma once
 
 #include <cstddef>
@@ -44,6 +45,7 @@ private:
     int fd_ = -1;
     bool writable_ = false;
     std::uint64_t size_ = 0;
+    unsigned char* firstPage_ = nullptr;
     unsigned char* window_ = nullptr;
     std::uint64_t windowOffset_ = 0;
     std::size_t windowLength_ = 0;

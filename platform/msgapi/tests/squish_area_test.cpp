@@ -510,9 +510,13 @@ TEST_F(SquishAreaTest, TwoHandlesShareOneStateAndOneLock) {
         ::close(fd);
         return probe.l_type != F_UNLCK;
     };
+    // A message being created holds the lock however long it takes.
+    auto created = first->openMessage(OPEN_CREATE, 0);
+    ASSERT_TRUE(created);
     EXPECT_TRUE(lockHeld());
     second->closeMessageArea();
     EXPECT_TRUE(lockHeld());
+    created.reset();
     first.reset();
     EXPECT_FALSE(lockHeld());
     EXPECT_EQ(fieldAt(readFileBytes(sqd()), 4), 3u);
