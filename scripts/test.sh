@@ -23,5 +23,9 @@ CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTULM_FU
 cmake --build build-fuzz --target msgapi_fuzzers
 for fuzzer in build-fuzz/platform/msgapi/fuzz/*_fuzz; do
   [ -x "$fuzzer" ] || continue
-  "$fuzzer" -max_total_time=15 -max_len=65536 2>"$fuzzer.log" || { cat "$fuzzer.log"; exit 1; }
+  name=$(basename "$fuzzer")
+  corpus=(build-fuzz/corpus/"$name")
+  mkdir -p "${corpus[0]}"
+  [ -d platform/msgapi/fuzz/seeds/"$name" ] && corpus+=(platform/msgapi/fuzz/seeds/"$name")
+  "$fuzzer" "${corpus[@]}" -max_total_time=15 -max_len=65536 2>"$fuzzer.log" || { cat "$fuzzer.log"; exit 1; }
 done

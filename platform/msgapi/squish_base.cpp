@@ -120,7 +120,7 @@ bool SquishBase::openFiles(bool create) {
         if (fd < 0) return false;
         index_.adopt(fd);
     }
-    lastSeenCount_ = header.messageCount;
+    lastSeenCount_ = countInIndex(header.messageCount);
     return data_.identity(device_, inode_);
 }
 
@@ -209,7 +209,7 @@ bool SquishBase::beginChange() {
             unlock();
             return false;
         }
-        diskCount_ = header_.messageCount;
+        diskCount_ = countInIndex(header_.messageCount);
         lastSeenCount_ = diskCount_;
         locked_ = true;
         lockedAt_ = secondsNow();
@@ -244,11 +244,19 @@ std::uint32_t SquishBase::messageCount() {
                static_cast<std::uint32_t>(newRecords_.size());
     SquishBaseHeader header;
     if (!readHeader(header)) return 0;
-    if (header.messageCount != lastSeenCount_) {
-        lastSeenCount_ = header.messageCount;
+    std::uint32_t count = countInIndex(header.messageCount);
+    if (count != lastSeenCount_) {
+        lastSeenCount_ = count;
         ++generation_;
     }
-    return header.messageCount;
+    return count;
+}
+
+std::uint32_t SquishBase::countInIndex(std::uint32_t headerCount) {
+    // Only the records the index really holds are messages.
+    std::uint64_t records = index_.size() / SQUISH_INDEX_RECORD_SIZE;
+    if (headerCount > records && index_.refreshSize()) records = index_.size() / SQUISH_INDEX_RECORD_SIZE;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(headerCount, records));
 }
 
 std::uint32_t SquishBase::diskPosition(std::uint32_t position) const {
@@ -519,7 +527,7 @@ bool SquishBase::flushNewMessages() {
         SquishBaseHeader header;
         if (readHeader(header)) {
             header_ = header;
-            diskCount_ = header.messageCount;
+            diskCount_ = countInIndex(header.messageCount);
         }
     }
     newRecords_.clear();
@@ -663,11 +671,14 @@ bool SquishBase::compactIndex(std::vector<std::uint32_t>& removedFrames) {
     }
     std::uint32_t newCount = diskCount_ - static_cast<std::uint32_t>(pendingDeletions_.size());
     newCount = std::min(newCount, write);
-    const std::vector<SquishIndexRecord> blanks(COMPACT_CHUNK_RECORDS, SquishIndexRecord{0, BLANK_ID, BLANK_ID});
+    static const std::string blanks = [] {
+        const std::vector<SquishIndexRecord> records(COMPACT_CHUNK_RECORDS, SquishIndexRecord{0, BLANK_ID, BLANK_ID});
+        return encodeIndexRecords(records.data(), records.size());
+    }();
     for (std::uint32_t at = newCount; at < limit;) {
         std::uint32_t count = std::min(COMPACT_CHUNK_RECORDS, limit - at);
-        std::string blankBytes = encodeIndexRecords(blanks.data(), count);
-        if (!index_.write(std::uint64_t(at) * SQUISH_INDEX_RECORD_SIZE, blankBytes.data(), blankBytes.size()))
+        if (!index_.write(std::uint64_t(at) * SQUISH_INDEX_RECORD_SIZE, blanks.data(),
+                          std::size_t(count) * SQUISH_INDEX_RECORD_SIZE))
             return false;
         at += count;
     }

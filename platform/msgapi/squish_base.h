@@ -89,6 +89,7 @@ private:
     bool openFiles(bool create);
     bool createFiles();
     bool readHeader(SquishBaseHeader& header);
+    std::uint32_t countInIndex(std::uint32_t headerCount);
     bool writeHeader();
     bool lock();
     void unlock();
