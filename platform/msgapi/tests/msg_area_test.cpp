@@ -129,6 +129,53 @@ TEST_F(MsgAreaTest, ReadsEveryFieldOfAHandMadeNetmail) {
     EXPECT_EQ(r.text, "\r\nHello\rWorld\r\x01PATH: 5020/1\r");
 }
 
+// A netmail exactly as crashmail stored it: stack bytes after the NULs of the
+// names, zones and points where other tools keep date stamps.
+const char crashmailNetmail[] =
+    "\x52\x65\x6d\x6f\x74\x65\x20\x50\x65\x72\x73\x6f\x6e\x00\x00\x00"
+    "\xd5\xc4\x3f\xbc\xbb\x55\x00\x00\xa0\xde\xf8\xc7\xbb\x55\x00\x00"
+    "\x00\x00\x00\x00\x54\x65\x73\x74\x20\x53\x79\x73\x6f\x70\x00\x00"
+    "\x28\x00\x00\x00\x30\x00\x00\x00\x00\x8d\x67\x87\xfd\x7f\x00\x00"
+    "\x40\x8c\x67\x87\xfd\x7f\x00\x00\x48\x65\x6c\x6c\x6f\x20\x6e\x65"
+    "\x74\x6d\x61\x69\x6c\x00\x00\x00\x62\x72\x3f\xbc\xbb\x55\x00\x00"
+    "\x00\x00\x00\x00\x00\x00\x00\x00\x5f\x4f\x68\x49\xec\x7f\x00\x00"
+    "\x02\x00\x00\x00\x00\x00\x00\x00\xc0\x02\x7c\x49\xec\x7f\x00\x00"
+    "\x40\x25\xf9\xc7\xbb\x55\x00\x00\x05\x00\x00\x00\x00\x00\x00\x00"
+    "\x30\x35\x20\x4d\x61\x79\x20\x32\x34\x20\x20\x31\x30\x3a\x32\x30"
+    "\x3a\x33\x30\x00\x00\x00\x6c\x00\x05\x00\x00\x00\x64\x00\xc8\x00"
+    "\x02\x00\x01\x00\x07\x00\x03\x00\x00\x00\x09\x00\x00\x00\x01\x49"
+    "\x4e\x54\x4c\x20\x32\x3a\x32\x30\x30\x2f\x31\x30\x38\x20\x31\x3a"
+    "\x31\x30\x30\x2f\x35\x0d\x01\x46\x4d\x50\x54\x20\x33\x0d\x01\x54"
+    "\x4f\x50\x54\x20\x37\x0d\x01\x4d\x53\x47\x49\x44\x3a\x20\x31\x3a"
+    "\x31\x30\x30\x2f\x35\x2e\x33\x20\x31\x32\x33\x34\x35\x36\x37\x38"
+    "\x0d\x46\x69\x72\x73\x74\x20\x6c\x69\x6e\x65\x0d\x53\x65\x63\x6f"
+    "\x6e\x64\x20\x6c\x69\x6e\x65\x0d\x00";
+
+TEST_F(MsgAreaTest, ReadsAFileAsCrashmailStoresIt) {
+    put(2, std::string(crashmailNetmail, sizeof crashmailNetmail - 1));
+    auto area = openArea();
+    auto message = area->openMessage(OPEN_READ, 2);
+    ASSERT_TRUE(message);
+    ReadBack r = readAll(*message);
+    EXPECT_EQ(std::string(r.header.fromName), "Remote Person");
+    EXPECT_EQ(std::string(r.header.toName), "Test Sysop");
+    EXPECT_EQ(std::string(r.header.subject), "Hello netmail");
+    EXPECT_EQ(std::string(r.header.dateText), "05 May 24  10:20:30");
+    for (char c : std::string(r.header.fromName, sizeof r.header.fromName).substr(13)) EXPECT_EQ(c, '\0');
+    EXPECT_EQ(r.header.attributes, ATTR_PRIVATE | ATTR_SENT);
+    EXPECT_EQ(r.header.dateWritten.date, ((2024 - 1980) << 9) | (5 << 5) | 5);
+    EXPECT_EQ(r.header.dateArrived.date, 0);
+    EXPECT_EQ(r.header.origin.zone, 1);
+    EXPECT_EQ(r.header.origin.net, 100);
+    EXPECT_EQ(r.header.origin.node, 5);
+    EXPECT_EQ(r.header.origin.point, 3);
+    EXPECT_EQ(r.header.destination.zone, 2);
+    EXPECT_EQ(r.header.destination.net, 200);
+    EXPECT_EQ(r.header.destination.node, 108);
+    EXPECT_EQ(r.header.destination.point, 7);
+    EXPECT_EQ(r.text, "First line\rSecond line\r");
+}
+
 TEST_F(MsgAreaTest, WritesTheStoredLayoutByteForByte) {
     MessageHeader h = sampleHeader();
     h.origin.point = 3;
