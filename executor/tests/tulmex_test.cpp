@@ -252,3 +252,42 @@ TEST_F(TulmexTest, ExhaustedHeap) {
     EXPECT_EQ(readFileBytes(node.file("tulm2.log")), "") << "the log is not open yet";
 }
 #endif
+
+TEST_F(TulmexTest, JobTypesRunInTheirOrderWithinEachPriority) {
+    ConfigFileBuilder config = node.config();
+    auto common = [](auto& job, const char* comment, int priority) {
+        job.comment = comment;
+        job.source = "NOWHERE";
+        job.fromName = job.toName = job.subject = "*";
+        job.fromAddress = job.toAddress = parseAddress("*");
+        job.priority = priority;
+    };
+    KillJob kill;
+    common(kill, "kill 5", 5);
+    MoveJob move;
+    common(move, "move 5", 5);
+    CopyJob copy;
+    common(copy, "copy 9", 9);
+    copy.destinationKind = DESTINATION_AREA;
+    ForwardJob forward;
+    common(forward, "forward 5", 5);
+    RejectJob reject;
+    common(reject, "reject 6", 6);
+    MoveJob move1;
+    common(move1, "move 1", 1);
+    config.record(TAG_KILL_JOB, kill).record(TAG_MOVE_JOB, move).record(TAG_COPY_JOB, copy);
+    config.record(TAG_FORWARD_JOB, forward).record(TAG_REJECT_JOB, reject).record(TAG_MOVE_JOB, move1);
+    node.writeConfig(config);
+
+    auto headings = [](const std::string& out) {
+        std::string result;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);)
+            if (line.back() == ')') result += line + "\n";
+        return result;
+    };
+    EXPECT_EQ(headings(node.run({"-m", "-c", "-f", "-r", "-k", "-d"}).out),
+              "COPY: (copy 9)\nReject:(reject 6)\nMOVE: (move 5)\nForward:(forward 5)\nKill:(kill 5)\n"
+              "MOVE: (move 1)\n");
+    EXPECT_EQ(headings(node.run({"-k", "-m", "-d"}).out), "MOVE: (move 5)\nKill:(kill 5)\nMOVE: (move 1)\n");
+}
