@@ -283,7 +283,7 @@ TEST_F(TulmexTest, JobTypesRunInTheirOrderWithinEachPriority) {
         std::string result;
         std::istringstream lines(out);
         for (std::string line; std::getline(lines, line);)
-            if (line.back() == ')') result += line + "\n";
+            if (!line.empty() && line.back() == ')') result += line + "\n";
         return result;
     };
     EXPECT_EQ(headings(node.run({"-m", "-c", "-f", "-r", "-k", "-d"}).out),
