@@ -28,9 +28,11 @@ std::vector<SquishBase*>& openBases() {
     return bases;
 }
 
+int lockedBases = 0;
+
 double secondsNow() {
     timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
@@ -69,6 +71,7 @@ std::shared_ptr<SquishBase> SquishBase::open(const std::string& basePath, bool c
 }
 
 void SquishBase::serviceAll() {
+    if (lockedBases == 0) return;
     for (SquishBase* base : openBases())
         if (base->locked_ && base->changeDepth_ == 0 && base->holdsLockTooLong()) base->release();
 }
@@ -212,6 +215,7 @@ bool SquishBase::beginChange() {
         diskCount_ = countInIndex(header_.messageCount);
         lastSeenCount_ = diskCount_;
         locked_ = true;
+        ++lockedBases;
         lockedAt_ = secondsNow();
         ++generation_;
     }
@@ -234,6 +238,7 @@ void SquishBase::release() {
     linkAfterFlush_ = 0;
     unlock();
     locked_ = false;
+    --lockedBases;
     lastSeenCount_ = diskCount_;
     ++generation_;
 }
@@ -567,19 +572,49 @@ bool SquishBase::flushDeletions() {
 bool SquishBase::freeFrames(const std::vector<std::uint32_t>& offsets) {
     // Frames whose links changed but are not written yet, by offset.
     std::map<std::uint32_t, SquishFrameHeader> neighbours;
+    // Freed frames that lie one after another are written back whole in one
+    // piece (their old data is kept), not header by header.
+    std::uint32_t runStart = 0;
+    std::string run;
+    bool ok = true;
+    auto inRun = [&](std::uint32_t offset) { return offset >= runStart && offset - runStart < run.size(); };
     auto current = [&](std::uint32_t offset, SquishFrameHeader& frame) {
         auto found = neighbours.find(offset);
         if (found != neighbours.end()) {
             frame = found->second;
             return true;
         }
-        return readFrameHeader(offset, frame);
+        return !inRun(offset) && readFrameHeader(offset, frame);
     };
     auto writeNeighbours = [&]() {
-        bool ok = true;
         for (const auto& [offset, frame] : neighbours) ok = writeFrameHeader(offset, frame) && ok;
         neighbours.clear();
-        return ok;
+    };
+    auto writeRun = [&]() {
+        if (!run.empty()) ok = data_.write(runStart, run.data(), run.size()) && ok;
+        run.clear();
+    };
+    auto addToRun = [&](std::uint32_t offset, const SquishFrameHeader& freed) {
+        const unsigned char* old = data_.view(std::uint64_t(offset) + SQUISH_FRAME_HEADER_SIZE, freed.frameLength);
+        if (!old) {
+            ok = writeFrameHeader(offset, freed) && ok;
+            return;
+        }
+        if (std::uint64_t(runStart) + run.size() != offset || run.size() >= NEW_FRAMES_LIMIT) {
+            writeRun();
+            runStart = offset;
+        }
+        std::size_t at = run.size();
+        run.resize(at + SQUISH_FRAME_HEADER_SIZE);
+        encodeSquishFrameHeader(freed, reinterpret_cast<unsigned char*>(run.data()) + at);
+        run.append(reinterpret_cast<const char*>(old), freed.frameLength);
+    };
+    auto linkHeld = [&](std::uint32_t heldOffset, SquishFrameHeader& held, std::uint32_t next) {
+        held.next = next;
+        if (inRun(heldOffset))
+            encodeUInt32(reinterpret_cast<unsigned char*>(run.data()) + (heldOffset - runStart) + 4, next);
+        else
+            ok = writeFrameHeader(heldOffset, held) && ok;
     };
 
     // The freed frames form a chain of their own, joined to the end of the
@@ -591,10 +626,9 @@ bool SquishBase::freeFrames(const std::vector<std::uint32_t>& offsets) {
     std::uint32_t firstFreed = 0;
     std::uint32_t heldOffset = 0;
     SquishFrameHeader held;
-    bool ok = true;
     for (std::uint32_t offset : offsets) {
         SquishFrameHeader frame;
-        if (offset == heldOffset || !current(offset, frame) || frame.type != FRAME_NORMAL) continue;
+        if (!current(offset, frame) || frame.type != FRAME_NORMAL) continue;
         neighbours.erase(offset);
 
         SquishFrameHeader linked;
@@ -613,19 +647,19 @@ bool SquishBase::freeFrames(const std::vector<std::uint32_t>& offsets) {
         freed.type = FRAME_FREE;
         freed.frameLength = frame.frameLength;
         if (heldOffset != 0) {
-            held.next = offset;
-            ok = writeFrameHeader(heldOffset, held) && ok;
+            linkHeld(heldOffset, held, offset);
             freed.prev = heldOffset;
         } else {
             firstFreed = offset;
             freed.prev = tailOffset;
         }
+        addToRun(offset, freed);
         held = freed;
         heldOffset = offset;
-        if (neighbours.size() > NEIGHBOUR_LIMIT) ok = writeNeighbours() && ok;
+        if (neighbours.size() > NEIGHBOUR_LIMIT) writeNeighbours();
     }
-    if (heldOffset != 0) ok = writeFrameHeader(heldOffset, held) && ok;
-    ok = writeNeighbours() && ok;
+    writeRun();
+    writeNeighbours();
     if (!ok || !writeHeader()) return false;
     if (firstFreed == 0) return true;
     if (tailOffset != 0) {

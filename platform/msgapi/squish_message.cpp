@@ -5,22 +5,6 @@
 
 namespace {
 
-// Bytes up to the first NUL, at most `length`.
-std::string upToNul(const unsigned char* bytes, std::size_t length) {
-    const void* nul = std::memchr(bytes, 0, length);
-    std::size_t used = nul ? static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - bytes) : length;
-    return std::string(reinterpret_cast<const char*>(bytes), used);
-}
-
-// Copies `part` into a caller's buffer of `size` bytes, NUL-ended when there is room.
-std::uint32_t copyOut(const std::string& part, std::size_t from, char* buffer, std::uint32_t size) {
-    if (!buffer || size == 0) return 0;
-    std::size_t count = from < part.size() ? std::min<std::size_t>(size, part.size() - from) : 0;
-    std::memcpy(buffer, part.data() + std::min(from, part.size()), count);
-    if (count < size) buffer[count] = '\0';
-    return static_cast<std::uint32_t>(count);
-}
-
 std::uint32_t indexHash(const MessageHeader& header) {
     std::uint32_t hash = squishNameHash(header.toName, sizeof header.toName);
     return (header.attributes & ATTR_RECEIVED) ? hash | INDEX_HASH_RECEIVED : hash;
@@ -37,56 +21,68 @@ SquishMessage::SquishMessage(std::shared_ptr<SquishBase> base, std::shared_ptr<S
 
 SquishMessage::~SquishMessage() { closeMessage(); }
 
-bool SquishMessage::storedParts(std::string* control, std::string* text) {
+bool SquishMessage::locateParts(std::uint64_t& controlStart, std::uint32_t& controlLength,
+                                std::uint32_t& textLength) {
     SquishFrameHeader frame;
-    if (!base_->loadFrame(record_.offset, frame)) return false;
-    std::uint64_t start = std::uint64_t(record_.offset) + SQUISH_FRAME_HEADER_SIZE + MESSAGE_HEADER_SIZE;
-    if (control) {
-        const unsigned char* bytes = base_->data().view(start, frame.controlLength);
-        if (!bytes) return false;
-        *control = upToNul(bytes, frame.controlLength);
-    }
-    if (text) {
-        std::uint32_t length = frame.messageLength - MESSAGE_HEADER_SIZE - frame.controlLength;
-        const unsigned char* bytes = base_->data().view(start + frame.controlLength, length);
-        if (!bytes) return false;
-        *text = upToNul(bytes, length);
-    }
+    if (closed_ || mode_ == OPEN_CREATE || !base_->loadFrame(record_.offset, frame)) return false;
+    controlStart = std::uint64_t(record_.offset) + SQUISH_FRAME_HEADER_SIZE + MESSAGE_HEADER_SIZE;
+    controlLength = frame.controlLength;
+    textLength = frame.messageLength - MESSAGE_HEADER_SIZE - frame.controlLength;
     return true;
+}
+
+std::uint32_t SquishMessage::partLength(std::uint64_t start, std::uint32_t length) {
+    const unsigned char* bytes = base_->data().view(start, length);
+    if (!bytes) return 0;
+    const void* nul = std::memchr(bytes, 0, length);
+    return nul ? static_cast<std::uint32_t>(static_cast<const unsigned char*>(nul) - bytes) : length;
+}
+
+std::int64_t SquishMessage::copyPart(std::uint64_t start, std::uint32_t length, std::uint32_t offset, char* buffer,
+                                     std::uint32_t size) {
+    std::uint32_t used = partLength(start, length);
+    const unsigned char* bytes = base_->data().view(start, length);
+    if (!bytes) return -1;
+    std::uint32_t count = offset < used ? std::min(size, used - offset) : 0;
+    std::memcpy(buffer, bytes + std::min(offset, used), count);
+    if (count < size) buffer[count] = '\0';
+    return count;
 }
 
 std::int64_t SquishMessage::readMessage(MessageHeader* header, std::uint32_t offset, std::uint32_t textSize,
                                         char* text, std::uint32_t controlSize, char* control) {
     SquishBase::serviceAll();
-    if (closed_ || mode_ == OPEN_CREATE) return -1;
-    SquishFrameHeader frame;
-    if (!base_->loadFrame(record_.offset, frame)) return -1;
+    std::uint64_t controlStart;
+    std::uint32_t controlLength;
+    std::uint32_t textLength;
+    if (!locateParts(controlStart, controlLength, textLength)) return -1;
     if (header) {
         const unsigned char* bytes =
             base_->data().view(std::uint64_t(record_.offset) + SQUISH_FRAME_HEADER_SIZE, MESSAGE_HEADER_SIZE);
         if (!bytes) return -1;
         decodeMessageHeader(bytes, *header);
     }
-    bool wantControl = control && controlSize > 0;
-    bool wantText = text && textSize > 0;
-    if (!wantControl && !wantText) return 0;
-    std::string controlPart;
-    std::string textPart;
-    if (!storedParts(wantControl ? &controlPart : nullptr, wantText ? &textPart : nullptr)) return -1;
-    if (wantControl) copyOut(controlPart, 0, control, controlSize);
-    return wantText ? copyOut(textPart, offset, text, textSize) : 0;
+    if (control && controlSize > 0 && copyPart(controlStart, controlLength, 0, control, controlSize) < 0) return -1;
+    if (!text || textSize == 0) return 0;
+    return copyPart(controlStart + controlLength, textLength, offset, text, textSize);
 }
 
 std::uint32_t SquishMessage::messageTextLength() {
     if (mode_ == OPEN_CREATE) return textWritten_;
-    std::string text;
-    return !closed_ && storedParts(nullptr, &text) ? static_cast<std::uint32_t>(text.size()) : 0;
+    std::uint64_t controlStart;
+    std::uint32_t controlLength;
+    std::uint32_t textLength;
+    return locateParts(controlStart, controlLength, textLength)
+               ? partLength(controlStart + controlLength, textLength)
+               : 0;
 }
 
 std::uint32_t SquishMessage::messageControlLength() {
     if (mode_ == OPEN_CREATE) return controlLength_;
-    std::string control;
-    return !closed_ && storedParts(&control, nullptr) ? static_cast<std::uint32_t>(control.size()) : 0;
+    std::uint64_t controlStart;
+    std::uint32_t controlLength;
+    std::uint32_t textLength;
+    return locateParts(controlStart, controlLength, textLength) ? partLength(controlStart, controlLength) : 0;
 }
 
 int SquishMessage::writeMessage(int append, const MessageHeader* header, const char* text,

@@ -27,8 +27,13 @@ public:
     std::uint32_t messageControlLength() override;
 
 private:
-    // The message's control block and text as stored, each cut at its first NUL.
-    bool storedParts(std::string* control, std::string* text);
+    // Where the message's control block and text lie in the data file.
+    bool locateParts(std::uint64_t& controlStart, std::uint32_t& controlLength, std::uint32_t& textLength);
+    // The length of the part at `start` up to `length` bytes or its first NUL.
+    std::uint32_t partLength(std::uint64_t start, std::uint32_t length);
+    // Copies the part at `start` (cut at its first NUL) from `offset` into a caller's buffer.
+    std::int64_t copyPart(std::uint64_t start, std::uint32_t length, std::uint32_t offset, char* buffer,
+                          std::uint32_t size);
     int writeNewMessage(int append, const MessageHeader* header, const char* text, std::uint32_t textLength,
                         std::uint32_t totalTextLength, std::uint32_t controlLength, const char* control);
     int rewriteHeader(const MessageHeader& header);

@@ -1,0 +1,226 @@
+// Squish areas of n messages of about 1.4 KB (header, a few control lines,
+// 1,000 bytes of text): the time of each whole-area operation divided by the
+// time to read the area's files once from start to end, and the resident
+// memory. It only prints.
+//
+//   squish_bench [directory] [--sizes n,n,...]     (default 100000,1000000)
+#include "msgapi.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsOf(const std::function<void()>& work) {
+    Clock::time_point start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+[[noreturn]] void fail(const std::string& what) {
+    std::fprintf(stderr, "squish_bench: %s\n", what.c_str());
+    std::exit(1);
+}
+
+// What varies between messages is kept cheap to make, so that the figures
+// measure the library rather than the making of messages.
+MessageHeader headerFor(std::uint32_t i) {
+    static const MessageHeader common = [] {
+        MessageHeader header;
+        std::memcpy(header.fromName, "Benchmark Sender", 17);
+        std::memcpy(header.toName, "All", 4);
+        header.attributes = ATTR_LOCAL;
+        header.origin = {2, 5020, 100, 0};
+        header.destination = {2, 5020, 1, 0};
+        std::memcpy(header.dateText, "16 Dec 26  12:00:00", 20);
+        return header;
+    }();
+    MessageHeader header = common;
+    std::string subject = "Benchmark message " + std::to_string(i);
+    std::memcpy(header.subject, subject.c_str(), subject.size() + 1);
+    return header;
+}
+
+std::string controlFor(std::uint32_t i) {
+    return "\x01MSGID: 2:5020/100 " + std::to_string(0x10000000u + i) +
+           "\x01PID: squish_bench 1\x01TZUTC: 0100\x01" "CHRS: CP866 2";
+}
+
+const std::string& text() {
+    static const std::string text = [] {
+        std::string lines;
+        while (lines.size() < 1000) lines += "The quick brown fox jumps over the lazy dog.\r";
+        lines.resize(1000);
+        return lines;
+    }();
+    return text;
+}
+
+std::unique_ptr<AreaHandle> openArea(const std::string& path) {
+    auto area = openMessageArea(IString(path), AREA_CREATE, AREA_FORMAT_SQUISH);
+    if (!area) fail("cannot open " + path);
+    return area;
+}
+
+void appendAll(const std::string& path, std::uint32_t count) {
+    auto area = openArea(path);
+    for (std::uint32_t i = 1; i <= count; ++i) {
+        MessageHeader header = headerFor(i);
+        std::string control = controlFor(i);
+        auto length = static_cast<std::uint32_t>(text().size());
+        auto message = area->openMessage(OPEN_CREATE, 0);
+        if (!message ||
+            message->writeMessage(0, &header, text().data(), length, length,
+                                  static_cast<std::uint32_t>(control.size()), control.data()) != 0 ||
+            message->closeMessage() != 0)
+            fail("append failed at " + std::to_string(i));
+    }
+}
+
+std::uint64_t readFileOnce(const std::string& name) {
+    int fd = open(name.c_str(), O_RDONLY);
+    if (fd < 0) fail("cannot read " + name);
+    static std::vector<char> buffer(1 << 20);
+    std::uint64_t total = 0;
+    ssize_t got;
+    while ((got = read(fd, buffer.data(), buffer.size())) > 0) total += static_cast<std::uint64_t>(got);
+    close(fd);
+    return total;
+}
+
+std::uint32_t scanHeaders(const std::string& path) {
+    auto area = openArea(path);
+    area->setCurrentMessage(0);
+    std::uint32_t seen = 0;
+    while (area->currentMessage() < area->highestMessage()) {
+        auto message = area->openMessage(OPEN_READ, MESSAGE_NEXT);
+        MessageHeader header;
+        if (!message || message->readMessage(&header, 0, 0, nullptr, 0, nullptr) != 0) fail("scan failed");
+        ++seen;
+    }
+    return seen;
+}
+
+void moveAll(const std::string& from, const std::string& to) {
+    auto source = openArea(from);
+    auto destination = openArea(to);
+    source->setCurrentMessage(0);
+    std::string text;
+    std::string control;
+    while (source->currentMessage() < source->highestMessage()) {
+        auto message = source->openMessage(OPEN_READ, MESSAGE_NEXT);
+        if (!message) fail("move: open failed");
+        MessageHeader header;
+        std::uint32_t textLength = message->messageTextLength();
+        std::uint32_t controlLength = message->messageControlLength();
+        text.resize(textLength + 1);
+        control.resize(controlLength + 1);
+        if (message->readMessage(&header, 0, textLength + 1, text.data(), controlLength + 1, control.data()) < 0)
+            fail("move: read failed");
+        message->closeMessage();
+        auto copy = destination->openMessage(OPEN_CREATE, 0);
+        if (!copy || copy->writeMessage(0, &header, text.data(), textLength, textLength, controlLength,
+                                        control.data()) != 0 ||
+            copy->closeMessage() != 0)
+            fail("move: write failed");
+        if (source->deleteMessage(source->currentMessage()) != 0) fail("move: delete failed");
+    }
+}
+
+void killAll(const std::string& path) {
+    auto area = openArea(path);
+    area->setCurrentMessage(0);
+    while (area->currentMessage() < area->highestMessage()) {
+        auto message = area->openMessage(OPEN_READ, MESSAGE_NEXT);
+        MessageHeader header;
+        if (!message || message->readMessage(&header, 0, 0, nullptr, 0, nullptr) != 0) fail("kill: read failed");
+        message->closeMessage();
+        if (area->deleteMessage(area->currentMessage()) != 0) fail("kill: delete failed");
+    }
+}
+
+long residentKilobytes() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long peakResidentKilobytes() {
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void runSize(const std::string& directory, std::uint32_t count) {
+    std::string first = directory + "/bench_a_" + std::to_string(count);
+    std::string second = directory + "/bench_b_" + std::to_string(count);
+    for (const std::string& base : {first, second})
+        for (const char* extension : {".sqd", ".sqi"}) std::filesystem::remove(base + extension);
+
+    double append = secondsOf([&] { appendAll(first, count); });
+    std::uint64_t bytes = 0;
+    double raw = 1e9;
+    for (int attempt = 0; attempt < 3; ++attempt)
+        raw = std::min(raw, secondsOf([&] { bytes = readFileOnce(first + ".sqd") + readFileOnce(first + ".sqi"); }));
+    std::uint32_t seen = 0;
+    double scan = secondsOf([&] { seen = scanHeaders(first); });
+    if (seen != count) fail("scan saw " + std::to_string(seen) + " messages");
+    double move = secondsOf([&] { moveAll(first, second); });
+    double kill = secondsOf([&] { killAll(second); });
+
+    std::printf("%u messages, %.1f MB, raw read %.3f s\n", count, static_cast<double>(bytes) / 1e6, raw);
+    std::printf("  scan every header      %8.3f s  %6.2f x raw\n", scan, scan / raw);
+    std::printf("  append every message   %8.3f s  %6.2f x raw\n", append, append / raw);
+    std::printf("  kill every message     %8.3f s  %6.2f x raw\n", kill, kill / raw);
+    std::printf("  move every message     %8.3f s  %6.2f x raw\n", move, move / raw);
+    std::printf("  resident now %ld KB, peak so far %ld KB\n", residentKilobytes(), peakResidentKilobytes());
+    std::fflush(stdout);
+    for (const std::string& base : {first, second})
+        for (const char* extension : {".sqd", ".sqi"}) std::filesystem::remove(base + extension);
+}
+
+std::vector<std::uint32_t> parseSizes(const char* text) {
+    std::vector<std::uint32_t> sizes;
+    for (const char* p = text; *p;) {
+        char* end = nullptr;
+        unsigned long value = std::strtoul(p, &end, 10);
+        if (end == p || value == 0 || value > 1000000) fail(std::string("bad size list: ") + text);
+        sizes.push_back(static_cast<std::uint32_t>(value));
+        p = *end == ',' ? end + 1 : end;
+    }
+    return sizes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string directory = std::filesystem::temp_directory_path().string();
+    std::vector<std::uint32_t> sizes = {100000, 1000000};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--sizes") == 0 && i + 1 < argc)
+            sizes = parseSizes(argv[++i]);
+        else
+            directory = argv[i];
+    }
+    ApiInfo info;
+    info.defaultZone = 2;
+    startMessageApi(info);
+    for (std::uint32_t count : sizes) runSize(directory, count);
+    stopMessageApi();
+    return 0;
+}
