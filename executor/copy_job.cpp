@@ -29,7 +29,7 @@ private:
     static int copy(JobScan<CopyJob>& scan) {
         const CopyJob& job = scan.job;
         if (job.destinationKind == DESTINATION_AREA)
-            return copyMessageToArea(*scan.area, scan.number, *scan.destination,
+            return copyMessageToArea(*scan.area, scan.number, scan.destinationArea,
                                      "->Note: Message copied from " + scan.source->tag + " by " + ProgramId + "\r\r");
         if (job.destinationKind == DESTINATION_FILE)
             return copyMessageToFile(*scan.area, scan.number, job.destination, scan.source->tag);

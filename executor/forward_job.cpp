@@ -14,7 +14,7 @@ struct JobKind<ForwardJob> {
     // A forward that is not written is neither marked received nor reported;
     // the run goes on.
     static ActionOutcome act(JobScan<ForwardJob>& scan) {
-        if (!forwardMessage(scan.job, *scan.area, scan.number, scan.header, *scan.destination, *scan.source))
+        if (!forwardMessage(scan.job, *scan.area, scan.number, scan.header, scan.destinationArea, *scan.source))
             return ActionOutcome::NotDone;
         if (scan.job.setReceived) scan.markReceived();
         return ActionOutcome::Done;

@@ -74,25 +74,22 @@ void reportBoth(const IString& consoleText, const IString& logText) {
     logLine(logText);
 }
 
-bool writeNewMessage(const SquishArea& destination, const NewMessage& message, const WriteFailureTexts& failures) {
-    std::unique_ptr<AreaHandle> area = openMessageArea(destination.path, AREA_EXISTING, destination.format);
+bool writeNewMessage(DestinationArea& destination, const NewMessage& message, const WriteFailureTexts& failures) {
+    AreaHandle* area = destination.open();
     if (!area) {
-        reportBoth("Can't open area " + destination.tag, "Can't open area" + destination.tag);
+        const IString& tag = destination.area().tag;
+        reportBoth("Can't open area " + tag, "Can't open area" + tag);
         return false;
     }
     std::unique_ptr<MessageHandle> created = area->openMessage(OPEN_CREATE, 0);
     if (!created) {
-        area->closeMessageArea();
         reportBoth(failures.createConsole, failures.createLog);
         return false;
     }
     auto textLength = static_cast<std::uint32_t>(message.text.length());
     int written = created->writeMessage(0, &message.header, message.text.c_str(), textLength, textLength,
                                         static_cast<std::uint32_t>(message.control.length()), message.control.c_str());
-    int finished = created->closeMessage();
-    created.reset();
-    int closed = area->closeMessageArea();
-    if (written != 0 || finished != 0 || closed != 0) {
+    if (created->closeMessage() != 0 || written != 0) {
         reportBoth(failures.writeConsole, failures.writeLog);
         return false;
     }
@@ -155,32 +152,32 @@ MessageHeader rejectHeader(const RejectJob& job, const MessageHeader& source) {
 }  // namespace
 
 bool forwardMessage(ForwardJob& job, AreaHandle& sourceArea, std::uint32_t number, const MessageHeader& header,
-                    const SquishArea& destination, const SquishArea& source) {
+                    DestinationArea& destination, const SquishArea& source) {
     std::string sourceText;
     if (!readSourceText(sourceArea, number, sourceText)) return false;
     NewMessage forward;
     forward.header = forwardHeader(job, header);
     IString replyLines = job.directForward ? IString() : replyControlLines(headerText(header.fromName), header.origin);
-    forward.control = newMessageControl(destination.format, forward.header.origin, forward.header.destination,
+    forward.control = newMessageControl(destination.area().format, forward.header.origin, forward.header.destination,
                                         mainAddress().zone, replyLines, ProgramId);
     forward.text = ">Note: Message forwarded (from " + source.tag + ") by " + ProgramId + "\r" + dashLine() +
                    ">Originally from: " + fromLine(header) + "\r>             to: " + toLine(header) + "\r" +
                    dashLine() +
                    quotedMessageBody(job.textOnTop != 0, job.appendText, cutSourceText(sourceText.data(), sourceText.size()),
-                                     destination.format, forward.header.origin, ProgramId);
+                                     destination.area().format, forward.header.origin, ProgramId);
     return writeNewMessage(destination, forward, FORWARD_FAILURES);
 }
 
 bool writeRejectNotice(RejectJob& job, const MessageHeader& header, const std::string& text,
-                       const SquishArea& destination) {
+                       DestinationArea& destination) {
     NewMessage notice;
     notice.header = rejectHeader(job, header);
-    notice.control = newMessageControl(destination.format, notice.header.origin, notice.header.destination,
+    notice.control = newMessageControl(destination.area().format, notice.header.origin, notice.header.destination,
                                        mainAddress().zone, IString(), ProgramId);
     notice.text = ">Note: Message rejected by " + ProgramId + "\r" + dashLine() + ">   Originally to: " + toLine(header) +
                   "\r" + ">Original Subject: " + headerText(header.subject) + "\r" +
                   dashLine() +
                   quotedMessageBody(job.textOnTop != 0, job.appendText, cutSourceText(text.data(), text.size()),
-                                    destination.format, notice.header.origin, ProgramId);
+                                    destination.area().format, notice.header.origin, ProgramId);
     return writeNewMessage(destination, notice, REJECT_FAILURES);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "config_model.h"
+#include "destination_area.h"
 #include "executor_globals.h"
 #include "msgapi.h"
 
@@ -14,8 +15,8 @@
 // Forwards message `number` of the open `sourceArea` (its header already read)
 // into `destination`; reads the source text itself.
 bool forwardMessage(ForwardJob& job, AreaHandle& sourceArea, std::uint32_t number, const MessageHeader& header,
-                    const SquishArea& destination, const SquishArea& source);
+                    DestinationArea& destination, const SquishArea& source);
 
 // Writes the notice for the message with `header` and `text` into `destination`.
 bool writeRejectNotice(RejectJob& job, const MessageHeader& header, const std::string& text,
-                       const SquishArea& destination);
+                       DestinationArea& destination);

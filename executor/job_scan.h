@@ -21,6 +21,7 @@
 #include "area_lookup.h"
 #include "config_model.h"
 #include "console_log.h"
+#include "destination_area.h"
 #include "executor_globals.h"
 #include "message_selection.h"
 #include "msgapi.h"
@@ -64,6 +65,7 @@ public:
     Job& job;
     SquishArea* source = nullptr;
     SquishArea* destination = nullptr;
+    DestinationArea destinationArea;  // opened at the first message written there
     std::unique_ptr<AreaHandle> area;
     std::uint32_t number = 0;
     MessageHeader header;
@@ -80,20 +82,19 @@ template <class Job>
 void JobScan<Job>::run() {
     if (ShowCriteria) printCriteria();
     if (lookUpAreas()) {
+        bool indexed = false;
         if constexpr (Kind::hasIndexShortcut) {
-            if (selectsByRecipientAlone()) {
-                Kind::scanIndex(*this);
-                flushOutput();
-                return;
-            }
+            indexed = selectsByRecipientAlone();
+            if (indexed) Kind::scanIndex(*this);
         }
-        if (openSource()) {
+        if (!indexed && openSource()) {
             moveToStart();
             scan();
             area->closeMessageArea();
             area.reset();
         }
     }
+    destinationArea.close();
     flushOutput();
 }
 
@@ -117,6 +118,7 @@ bool JobScan<Job>::lookUpAreas() {
         if (Kind::needsDestinationArea(job)) {
             destination = findArea(job.destination);
             if (!destination) return false;
+            destinationArea.attach(*destination);
         }
     }
     return true;

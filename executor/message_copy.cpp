@@ -39,24 +39,19 @@ int writeCopy(MessageHandle& copy, const StoredMessage& message, const IString& 
 
 }  // namespace
 
-int copyMessageToArea(AreaHandle& source, std::uint32_t number, const SquishArea& destination,
+int copyMessageToArea(AreaHandle& source, std::uint32_t number, DestinationArea& destination,
                       const IString& note) {
     StoredMessage message;
     if (!readSource(source, number, message)) return COPY_FAILED;
     message.header.attributes &= ~(ATTR_RECEIVED | ATTR_SENT | ATTR_PROCESSED);
 
-    std::unique_ptr<AreaHandle> area = openMessageArea(destination.path, AREA_EXISTING, destination.format);
-    if (!area) return failCopy("\aCan't open area " + destination.tag, "!!Error: Can't open area " + destination.tag);
+    const IString& tag = destination.area().tag;
+    AreaHandle* area = destination.open();
+    if (!area) return failCopy("\aCan't open area " + tag, "!!Error: Can't open area " + tag);
     std::unique_ptr<MessageHandle> copy = area->openMessage(OPEN_CREATE, 0);
-    if (!copy) {
-        area->closeMessageArea();
-        return failCopy("\aCan't create message", "!!Error: Can't create message");
-    }
+    if (!copy) return failCopy("\aCan't create message", "!!Error: Can't create message");
     int written = writeCopy(*copy, message, note);
-    int finished = copy->closeMessage();
-    copy.reset();
-    int closed = area->closeMessageArea();
-    if (written != 0 || finished != 0 || closed != 0)
+    if (copy->closeMessage() != 0 || written != 0)
         return failCopy("Error while writing message", "!!Error while writing message");
     return 0;
 }

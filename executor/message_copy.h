@@ -4,7 +4,7 @@
 // the copy is written.
 #pragma once
 
-#include "executor_globals.h"
+#include "destination_area.h"
 #include "istring.h"
 #include "msgapi.h"
 
@@ -12,7 +12,7 @@
 
 // Copies message `number` of `source` into `destination`, `note` (when not
 // empty) ahead of its text; received, sent and processed are cleared.
-int copyMessageToArea(AreaHandle& source, std::uint32_t number, const SquishArea& destination,
+int copyMessageToArea(AreaHandle& source, std::uint32_t number, DestinationArea& destination,
                       const IString& note);
 
 // Appends message `number` of `source` to the report file `fileName`, showing

@@ -11,7 +11,7 @@ struct JobKind<MoveJob> {
     static bool needsDestinationArea(const MoveJob&) { return true; }
 
     static ActionOutcome act(JobScan<MoveJob>& scan) {
-        if (copyMessageToArea(*scan.area, scan.number, *scan.destination, IString()) == 0 &&
+        if (copyMessageToArea(*scan.area, scan.number, scan.destinationArea, IString()) == 0 &&
             scan.area->deleteMessage(scan.number) == 0)
             return ActionOutcome::Done;
         consoleLine("\aError while moving");

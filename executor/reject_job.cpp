@@ -23,7 +23,7 @@ struct JobKind<RejectJob> {
         case ReadResult::Read:
             break;
         }
-        if (!writeRejectNotice(scan.job, message.header, message.text, *scan.destination))
+        if (!writeRejectNotice(scan.job, message.header, message.text, scan.destinationArea))
             return ActionOutcome::RunEnds;
         if (scan.area->deleteMessage(scan.number) == 0) return ActionOutcome::Done;
         consoleLine("\aError while rejecting");

@@ -1,0 +1,24 @@
+// The destination area of a job run. It is opened when the run writes its
+// first message there and stays open until the run ends, so that a run that
+// moves or copies many messages opens it once.
+#pragma once
+
+#include "executor_globals.h"
+#include "msgapi.h"
+
+#include <memory>
+
+class DestinationArea {
+public:
+    // The area of squish.cfg that the run writes to.
+    void attach(const SquishArea& area) { area_ = &area; }
+    const SquishArea& area() const { return *area_; }
+
+    // The open area; none when it does not open (the caller reports it).
+    AreaHandle* open();
+    void close();
+
+private:
+    const SquishArea* area_ = nullptr;
+    std::unique_ptr<AreaHandle> handle_;
+};
