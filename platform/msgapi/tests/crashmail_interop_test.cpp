@@ -115,7 +115,7 @@ protected:
                        "INBOUND \"" + r + "/inb\"\nOUTBOUND \"" + r + "/outb\"\n"
                        "TEMPDIR \"" + r + "/tmp\"\nCREATEPKTDIR \"" + r + "/tmp\"\n"
                        "PACKETDIR \"" + r + "/outb\"\nSTATSFILE \"" + r + "/stats\"\n"
-                       "IMPORTSEENBY\nAKA 2:200/108.7\n"
+                       "IMPORTSEENBY\nMSG_HIGHWATER\nAKA 2:200/108.7\n"
                        "NODE 2:200/100.0 \"\" \"\" PACKNETMAIL\n"
                        "ROUTE \"*:*/*.*\" \"2:200/100.0\" 2:200/108.7\n"
                        "NETMAIL \"NETMAIL\" 2:200/108.7 MSG \"" + r + "/netmail\"\n"
@@ -312,6 +312,20 @@ TEST_F(CrashmailInterop, CrashmailExportsEchomailTheLibraryWrote) {
     EXPECT_EQ(exported[0].text.rfind("AREA:TEST.ECHO\r\x01MSGID: 2:200/108.7 55667788\rEcho text\r", 0), 0u)
         << exported[0].text;
     EXPECT_EQ(occurrences(exported[0].text, "INTL"), 0u);
+
+    // crashmail keeps its high-water mark in 1.msg; the library leaves it as it is.
+    std::string highWater = readFileBytes(area("echo") + "/1.msg");
+    ASSERT_GE(highWater.size(), 190u);
+    auto echoArea = openMsgArea(area("echo").c_str(), AREA_EXISTING);
+    EXPECT_EQ(echoArea->deleteMessage(1), -1);
+    auto mark = echoArea->openMessage(OPEN_UPDATE, 1);
+    ASSERT_TRUE(mark);
+    MessageHeader markHeader;
+    mark->readMessage(&markHeader, 0, 0, nullptr, 0, nullptr);
+    EXPECT_EQ(mark->writeMessage(0, &markHeader, nullptr, 0, 0, 0, nullptr), -1);
+    mark.reset();
+    EXPECT_EQ(echoArea->deleteMessage(2), 0);
+    EXPECT_EQ(readFileBytes(area("echo") + "/1.msg"), highWater);
 }
 
 }  // namespace

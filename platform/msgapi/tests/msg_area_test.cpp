@@ -560,7 +560,10 @@ TEST_F(MsgAreaTest, LeavesHighWaterDummiesAlone) {
     StoredFields squish;
     squish.from = squish.to = "-=|\xA0SquishMail\xA0|=-";
     squish.subject = "High wadda' mark";
-    for (const StoredFields& dummy : {crashmail, squish}) {
+    StoredFields smapi;
+    smapi.from = smapi.to = "-=|smapi internal|=-";
+    smapi.subject = "High wadda' mark";
+    for (const StoredFields& dummy : {crashmail, squish, smapi}) {
         std::string bytes = storedMessage(dummy, std::string(1, '\0'));
         put(1, bytes);
         auto area = openArea();
