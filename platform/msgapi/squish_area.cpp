@@ -1,5 +1,6 @@
 #include "squish_area.h"
 
+#include "byte_order.h"
 #include "file_path.h"
 #include "squish_message.h"
 
@@ -27,7 +28,6 @@ int SquishAreaHandle::closeMessageArea() {
 
 std::uint32_t SquishAreaHandle::highestMessage() {
     if (!base_) return 0;
-    SquishBase::serviceAll();
     std::uint32_t count = base_->messageCount();
     return count - std::min(cursor_->hidden, count);
 }
@@ -70,13 +70,9 @@ std::unique_ptr<MessageHandle> SquishAreaHandle::openExisting(int mode, std::uin
         const unsigned char* bytes = nullptr;
         if (record.offset != 0 && base_->loadFrame(record.offset, frame))
             bytes = base_->data().view(std::uint64_t(record.offset) + SQUISH_FRAME_HEADER_SIZE, MESSAGE_HEADER_SIZE);
-        if (bytes) {
-            MessageHeader header;
-            decodeMessageHeader(bytes, header);
-            // Older writers leave the id out of the header; then the index is trusted.
-            if (!(header.attributes & ATTR_UID_PRESENT) || header.messageId == record.messageId)
-                return std::make_unique<SquishMessage>(base_, mode, number, record);
-        }
+        // Older writers leave the id out of the header; then the index is trusted.
+        if (bytes && (!(decodeUInt32(bytes) & ATTR_UID_PRESENT) || decodeUInt32(bytes + 214) == record.messageId))
+            return std::make_unique<SquishMessage>(base_, mode, number, record);
         // The index may have changed since it was read: look at it once more.
         SquishIndexRecord fresh;
         if (attempt == 1 || !base_->freshRecordAt(number - 1, fresh) ||
@@ -98,7 +94,6 @@ int SquishAreaHandle::deleteMessage(std::uint32_t number) {
 
 std::uint32_t SquishAreaHandle::messageNumberOfId(std::uint32_t id, int mode) {
     if (!base_) return 0;
-    SquishBase::serviceAll();
     std::int64_t position = base_->positionOfId(id, mode == ID_LASTREAD);
     return position < 0 ? 0 : static_cast<std::uint32_t>(position + 1);
 }

@@ -24,8 +24,9 @@ constexpr std::size_t NEIGHBOUR_LIMIT = 4096;
 constexpr std::uint32_t BLANK_ID = 0xFFFFFFFF;
 
 std::vector<SquishBase*>& openBases() {
-    static std::vector<SquishBase*> bases;
-    return bases;
+    // Never destroyed: a handle that outlives the program's statics still closes.
+    static auto* bases = new std::vector<SquishBase*>;
+    return *bases;
 }
 
 int lockedBases = 0;

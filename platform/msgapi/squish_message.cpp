@@ -51,7 +51,6 @@ std::int64_t SquishMessage::copyPart(std::uint64_t start, std::uint32_t length, 
 
 std::int64_t SquishMessage::readMessage(MessageHeader* header, std::uint32_t offset, std::uint32_t textSize,
                                         char* text, std::uint32_t controlSize, char* control) {
-    SquishBase::serviceAll();
     std::uint64_t controlStart;
     std::uint32_t controlLength;
     std::uint32_t textLength;
@@ -114,10 +113,12 @@ int SquishMessage::writeNewMessage(int append, const MessageHeader* header, cons
     std::uint64_t total = std::max(totalTextLength, textLength);
     std::uint64_t size = MESSAGE_HEADER_SIZE + std::uint64_t(controlLength_) + total;
     if (size > 0x7FFFFFFF) return -1;
-    message_.assign(static_cast<std::size_t>(size), '\0');
+    message_.assign(MESSAGE_HEADER_SIZE, '\0');
+    message_.reserve(static_cast<std::size_t>(size));
     encodeMessageHeader(*header, reinterpret_cast<unsigned char*>(message_.data()));
-    if (controlLength_ > 0) std::memcpy(message_.data() + MESSAGE_HEADER_SIZE, control, controlLength_);
-    if (textLength > 0) std::memcpy(message_.data() + MESSAGE_HEADER_SIZE + controlLength_, text, textLength);
+    message_.append(control ? control : "", controlLength_);
+    message_.append(text ? text : "", textLength);
+    message_.resize(static_cast<std::size_t>(size), '\0');
     textWritten_ = textLength;
     written_ = true;
     return 0;
