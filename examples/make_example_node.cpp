@@ -279,7 +279,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     writeSquishCfg(node);
-    if (!writeAreas(node) || !writeConfiguration(node)) {
+    ApiInfo info;
+    info.defaultZone = static_cast<std::uint16_t>(MAIN_ADDRESS.zone);
+    startMessageApi(info);
+    bool written = writeAreas(node) && writeConfiguration(node);
+    stopMessageApi();
+    if (!written) {
         std::cerr << "make_example_node: could not write the node in " << node.string() << "\n";
         return 1;
     }

@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
 scripts/setup.sh
-scripts/build.sh build >/dev/null
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build --target tulmex make_example_node
 
 demo=$(mktemp -d "${TMPDIR:-/tmp}/tulm-demo-XXXXXX")
 node="$demo/node"
