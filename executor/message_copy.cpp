@@ -1,8 +1,8 @@
 #include "message_copy.h"
 
+#include "console_log.h"
 #include "file_path.h"
 #include "message_texts.h"
-#include "console_log.h"
 #include "stored_message.h"
 
 #include <fstream>
