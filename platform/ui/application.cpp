@@ -41,3 +41,9 @@ void IApplication::rethrowPending() const
     if (pending_)
         std::rethrow_exception(pending_);
 }
+
+void IApplication::beep(unsigned long, unsigned long)
+{
+    ++beeps_;
+    QApplication::beep();
+}

@@ -21,6 +21,10 @@ public:
 
     // Runs the message loop until it ends; rethrows an exception that left it.
     void run();
+    // Sounds the desktop's beep (the frequency in Hz and the duration in ms are
+    // what the program asks for; the desktop decides the sound).
+    void beep(unsigned long frequency, unsigned long duration);
+    unsigned long beeps() const { return beeps_; }
 
     // The event that raised `exception` was not handled: every running loop ends
     // and the exception leaves the message loop.
@@ -37,4 +41,5 @@ private:
     QApplication* qtApplication_ = nullptr;
     IResourceLibrary resources_;
     std::exception_ptr pending_;
+    unsigned long beeps_ = 0;
 };

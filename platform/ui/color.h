@@ -1,4 +1,5 @@
-// A colour by its red, green and blue parts (0..255).
+// A colour by its red, green and blue parts (0..255). dialogBackground is the
+// desktop's colour for the background of dialogs (SYSCLR_DIALOGBACKGROUND).
 #pragma once
 
 class IColor {

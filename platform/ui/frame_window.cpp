@@ -1,5 +1,7 @@
 #include "frame_window.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -108,6 +110,8 @@ IRectangle IFrameWindow::frameRectFor(const IRectangle& clientRectangle) const
 
 IWindow& IFrameWindow::moveSizeTo(const IRectangle& rectangle)
 {
+    if (rectangle.minXMinY() != rect().minXMinY())
+        placedByProgram_ = true;
     IWindow::moveSizeTo(rectangle);
     if (!(style_ & FCF_SIZEBORDER))
         mainWindow()->setFixedSize(rectangle.width(), rectangle.height());
@@ -137,6 +141,8 @@ unsigned long IFrameWindow::showModally()
     QEventLoop loop;
     modalLoop_ = &loop;
     result_ = 0;
+    if ((style_ & FCF_SHELLPOSITION) && !placedByProgram_)
+        centreOverOwner();
     mainWindow()->setWindowModality(Qt::ApplicationModal);
     mainWindow()->show();
     loop.exec();
@@ -147,6 +153,20 @@ unsigned long IFrameWindow::showModally()
     }
     IApplication::current().rethrowPending();
     return result_;
+}
+
+void IFrameWindow::centreOverOwner()
+{
+    const QWidget* over = owner() && owner()->widget() ? owner()->widget() : nullptr;
+    const QRect area = over ? over->geometry() : QGuiApplication::primaryScreen()->availableGeometry();
+    QRect placed = mainWindow()->geometry();
+    placed.moveCenter(area.center());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    placed.moveLeft(std::max(screen.left(), std::min(placed.left(), screen.right() - placed.width())));
+    placed.moveTop(std::max(screen.top(), std::min(placed.top(), screen.bottom() - placed.height())));
+    const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
+    IWindow::moveSizeTo(IRectangle(placed.left(), screenHeight - placed.top() - placed.height(),
+                                   placed.left() + placed.width(), screenHeight - placed.top()));
 }
 
 IFrameWindow& IFrameWindow::dismiss(unsigned long result)

@@ -7,7 +7,8 @@
 // raises the system command SC_CLOSE; a handler that consumes it keeps the
 // frame open. A modeless frame is destroyed when closed; closing a frame
 // without owner ends the message loop. showModally() runs a nested loop until
-// dismiss(result) or a close (result 2).
+// dismiss(result) or a close (result 2); a modal frame with FCF_SHELLPOSITION
+// whose place the program did not choose is centred over its owner.
 #pragma once
 
 #include "window.h"
@@ -58,9 +59,11 @@ protected:
 private:
     void loadIcon();
     void loadAcceleratorTable();
+    void centreOverOwner();
     IStyle style_;
     IWindow* client_ = nullptr;
     QEventLoop* modalLoop_ = nullptr;
     unsigned long result_ = 0;
     bool closingByProgram_ = false;
+    bool placedByProgram_ = false;
 };

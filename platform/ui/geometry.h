@@ -11,6 +11,7 @@ public:
     int x() const { return x_; }
     int y() const { return y_; }
     friend bool operator==(const IPoint& a, const IPoint& b) { return a.x_ == b.x_ && a.y_ == b.y_; }
+    friend bool operator!=(const IPoint& a, const IPoint& b) { return !(a == b); }
 
 private:
     int x_, y_;

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "application.h"
@@ -207,6 +208,42 @@ TEST_F(FrameTest, FileDialogReturnsTheChosenFullNameOrNothingOnCancel)
     openSettings.setOpenDialog().setFileName("*.cfg");
     IFileDialog open(nullptr, &frame, openSettings);
     EXPECT_FALSE(open.pressedOK());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, ModalDialogWithShellPositionIsCentredOverItsOwner)
+{
+    IFrameWindow owner(2001, nullptr, nullptr, IRectangle(100, 100, 500, 400));
+    IFrameWindow dialog(2001, nullptr, &owner, IRectangle(), FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER | FCF_SHELLPOSITION);
+    dialog.sizeTo(ISize(200, 100));
+    answerModal([&](QWidget*) { dialog.dismiss(1); });
+    dialog.showModally();
+    EXPECT_EQ(dialog.mainWindow()->geometry().center(), owner.mainWindow()->geometry().center());
+    EXPECT_EQ(dialog.rect().size(), ISize(200, 100));
+}
+
+TEST_F(FrameTest, TheMessageLoopEndsWhenAFrameWithoutOwnerIsClosed)
+{
+    auto* mainWindow = new IFrameWindow(2001, nullptr, nullptr, IRectangle(0, 0, 200, 100));
+    mainWindow->setAutoDeleteObject();
+    IFrameWindow configuration(2001, nullptr, mainWindow, IRectangle(0, 0, 200, 100));
+    configuration.show();
+    mainWindow->show();
+    QPointer<QWidget> mainWidget = mainWindow->widget();
+    bool ranOn = false;
+    QTimer::singleShot(0, [&] { configuration.close(); });
+    QTimer::singleShot(20, [&] {
+        ranOn = true;
+        mainWidget->close();
+    });
+    IApplication::current().run();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(ranOn);
+    EXPECT_EQ(configuration.widget(), nullptr);
+    EXPECT_TRUE(mainWidget.isNull());
 }
 
 }  // namespace

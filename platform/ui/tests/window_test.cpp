@@ -13,6 +13,7 @@
 #include "canvas.h"
 #include "combo_box.h"
 #include "dialog_units.h"
+#include "font.h"
 #include "entry_field.h"
 #include "exception.h"
 #include "frame_window.h"
@@ -262,6 +263,28 @@ TEST(Lifetime, AutoDeleteObjectsGoWithTheirWidgetsAndMembersSurviveIt)
     frame->setClient(page);
     delete frame->widget();
     EXPECT_TRUE(pageDeleted);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Font, HelvIsASansSerifAndTheMetricsHangTogether)
+{
+    const IFont system("System Proportional", 0);
+    const QFontMetrics general(QApplication::font());
+    EXPECT_EQ(system.avgCharWidth(), general.averageCharWidth());
+    EXPECT_EQ(system.maxCharHeight(), general.height());
+
+    const IFont helv("Helv", 10);
+    EXPECT_EQ(helv.name(), "Helv");
+    EXPECT_EQ(helv.pointSize(), 10);
+    EXPECT_EQ(helv.qFont().styleHint(), QFont::SansSerif);
+    EXPECT_GT(helv.emHeight(), 0);
+    EXPECT_EQ(helv.internalLeading(), helv.maxCharHeight() - helv.emHeight());
+    EXPECT_GT(helv.lowerCaseAscent(), helv.emHeight() / 2);
+    EXPECT_LE(helv.lowerCaseAscent(), helv.maxCharHeight());
+    EXPECT_LT(IFont("Helv", 8).maxCharHeight(), helv.maxCharHeight());
 }
 
 }  // namespace
