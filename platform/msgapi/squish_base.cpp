@@ -120,7 +120,7 @@ bool SquishBase::openFiles(bool create) {
     if (!readHeader(header)) return false;
     if (!index_.open(indexPath)) {
         if (!create || header.messageCount != 0 || stat(indexPath.c_str(), &st) == 0) return false;
-        int fd = ::open(indexPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        int fd = ::open(indexPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) return false;
         index_.adopt(fd);
     }
@@ -130,7 +130,7 @@ bool SquishBase::openFiles(bool create) {
 
 bool SquishBase::createFiles() {
     std::string indexPath = basePath_ + ".sqi";
-    int indexFd = ::open(indexPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    int indexFd = ::open(indexPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (indexFd < 0) return false;
     ::close(indexFd);
 
