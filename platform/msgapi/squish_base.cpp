@@ -280,8 +280,9 @@ std::uint32_t SquishBase::diskPosition(std::uint32_t position) const {
 }
 
 bool SquishBase::recordAt(std::uint32_t position, SquishIndexRecord& record) {
+    // Unlocked, the count is the one last read from the base header.
+    if (!locked_) return position < lastSeenCount_ && diskRecord(position, record);
     if (position >= messageCount()) return false;
-    if (!locked_) return diskRecord(position, record);
     std::uint32_t onDisk = diskCount_ - static_cast<std::uint32_t>(pendingDeletions_.size());
     if (position >= onDisk && !flushNewMessagesSafely()) return false;
     return diskRecord(diskPosition(position), record);

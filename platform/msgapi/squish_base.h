@@ -54,7 +54,7 @@ public:
 
     // Number of messages; 0 when the base header cannot be read.
     std::uint32_t messageCount();
-    // The index record of message `position`.
+    // The index record of message `position`, below the count last read.
     bool recordAt(std::uint32_t position, SquishIndexRecord& record);
     // The position of the message with unique id `id`, or with ID_LASTREAD
     // the last one with a lower id; -1 when there is none.
