@@ -1,0 +1,63 @@
+// A fresh tulm2 for every test: the start-up of the program (resources,
+// model, main window), and at the end every window closed again.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "config_model.h"
+#include "frame_window.h"
+#include "main_window.h"
+#include "page_fill_flags.h"
+#include "program.h"
+#include "temp_dir.h"
+#include "ui_driver.h"
+
+constexpr unsigned long CONFIGURATION_WINDOW = 1018;
+
+class ProgramTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "tulm2";
+        static char* argv[] = {name, nullptr};
+        mainWindow = startProgram(argc, argv);
+        clearPageFillFlags();
+    }
+
+    void TearDown() override
+    {
+        for (IFrameWindow* frame : visibleFrames(CONFIGURATION_WINDOW))
+            frame->close();
+        for (IFrameWindow* frame : visibleFrames(MainWindow::WINDOW_ID))
+            frame->close();
+        processEvents();
+    }
+
+    // Sends a menu or accelerator command to the main window; true when consumed.
+    bool sendCommand(unsigned long id)
+    {
+        ICommandEvent event(IEvent::command, mainWindow, id);
+        return mainWindow->raiseEvent(event);
+    }
+
+    // Opens a configuration window as Configuration, Open does; returns its frame.
+    IFrameWindow* openConfigurationWindow()
+    {
+        const std::vector<IFrameWindow*> before = visibleFrames(CONFIGURATION_WINDOW);
+        sendCommand(5007);
+        processEvents();
+        for (IFrameWindow* frame : visibleFrames(CONFIGURATION_WINDOW))
+            if (std::find(before.begin(), before.end(), frame) == before.end())
+                return frame;
+        ADD_FAILURE() << "no new configuration window";
+        return nullptr;
+    }
+
+    MainWindow* mainWindow = nullptr;
+    TempDir dir;
+};

@@ -1,0 +1,100 @@
+// The System page: its controls, and its entries writing into the globals on
+// every keystroke.
+#include "dialog_units.h"
+#include "program_fixture.h"
+#include "system_page.h"
+
+namespace {
+
+class SystemPageTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        SysopName = "Joe";
+        SquishCfgPath = "C:\\SQUISH";
+        LogFile = ".\\tulm2.log";
+        frame = openConfigurationWindow();
+        ASSERT_NE(frame, nullptr);
+        page = findWindowAs<SystemPage>(frame, 1001);
+        ASSERT_NE(page, nullptr);
+    }
+
+    ITextControl* control(unsigned long id) { return findWindowAs<ITextControl>(page, id); }
+
+    IFrameWindow* frame = nullptr;
+    SystemPage* page = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SystemPageTest, ShowsItsControlsAndTheGlobals)
+{
+    struct Case {
+        unsigned long id;
+        IString text;
+        IRectangle dialogUnits;
+    } cases[] = {
+        {101, "Sysop's Name", IRectangle(14, 101, 74, 109)},
+        {3102, "Joe", IRectangle(16, 90, 159, 98)},
+        {3, "Path to squish.cfg", IRectangle(14, 71, 92, 79)},
+        {3103, "C:\\SQUISH", IRectangle(16, 60, 219, 68)},
+        {3104, ".\\tulm2.log", IRectangle(16, 31, 219, 39)},
+        {3105, "Help", IRectangle(181, 6, 221, 20)},
+        {65535, "Logfile", IRectangle(14, 42, 46, 50)},
+    };
+    for (const Case& c : cases) {
+        ITextControl* window = control(c.id);
+        ASSERT_NE(window, nullptr) << c.id;
+        EXPECT_EQ(window->text(), c.text) << c.id;
+        EXPECT_TRUE(window->rect() == convertDialogRect(c.dialogUnits)) << c.id;
+    }
+    EXPECT_TRUE(findWindowAs<IPushButton>(page, 3105)->isHelpButton());
+    EXPECT_EQ(ConfigModified, 0);
+    EXPECT_TRUE(saveScreenshot(frame, "configuration_window.png"));
+}
+
+TEST_F(SystemPageTest, EveryKeystrokeReachesItsGlobalAndMarksTheChange)
+{
+    struct Case {
+        unsigned long id;
+        IString* global;
+        IString before;
+    } cases[] = {
+        {3102, &SysopName, "Joe"},
+        {3103, &SquishCfgPath, "C:\\SQUISH"},
+        {3104, &LogFile, ".\\tulm2.log"},
+    };
+    for (const Case& c : cases) {
+        IString expected = c.before;
+        for (char typed : std::string("ab")) {
+            ConfigModified = 0;
+            typeInto(control(c.id), std::string(1, typed));
+            expected += typed;
+            EXPECT_EQ(*c.global, expected) << c.id;
+            EXPECT_EQ(ConfigModified, 1) << c.id;
+        }
+        ConfigModified = 0;
+        clearByKeyboard(control(c.id));
+        EXPECT_EQ(*c.global, "") << c.id;
+        EXPECT_EQ(ConfigModified, 1) << c.id;
+    }
+}
+
+TEST_F(SystemPageTest, RefreshShowsTheGlobalsWithoutMarkingAChange)
+{
+    SysopName = "Changed Elsewhere";
+    LogFile = "";
+    page->setFocus();
+    EXPECT_EQ(control(3102)->text(), "Changed Elsewhere");
+    EXPECT_EQ(control(3104)->text(), "");
+    EXPECT_EQ(ConfigModified, 0);
+}
+
+TEST_F(SystemPageTest, ConsumesOnlyTheHelpCommand)
+{
+    ICommandEvent help(IEvent::command, control(3105), 3105);
+    EXPECT_TRUE(page->raiseEvent(help));
+    ICommandEvent other(IEvent::command, control(3105), 3106);
+    EXPECT_FALSE(page->raiseEvent(other));
+}

@@ -1,0 +1,15 @@
+#include "desktop.h"
+
+#include <QApplication>
+#include <QScreen>
+
+ISize desktopSize()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return ISize();
+    const QSize size = screen->size();
+    return ISize(size.width(), size.height());
+}
+
+void beep(int, int) { QApplication::beep(); }

@@ -1,0 +1,93 @@
+// Drives the real windows of a program under test as a user would, without
+// the test touching Qt: answers the modal windows that a command opens, types
+// into controls, presses keys, reads menus and saves screenshots.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "color.h"
+#include "geometry.h"
+#include "istring.h"
+#include "message_box.h"
+#include "resource_library.h"
+
+class IFrameWindow;
+class IWindow;
+
+// Answers the modal windows that open while it lives, one step per window, in
+// the order they appear. A modal window that finds no step left is rejected
+// and recorded as unexpected.
+class ModalScript {
+public:
+    struct Seen {
+        enum Kind { messageBox, fileDialog, frame, unexpected } kind;
+        IString title;
+        IString text;               // message box text
+        unsigned icon = 0;          // message box: IMessageBox::errorIcon and so on
+        unsigned buttons = 0;       // message box: IMessageBox::okButton and so on
+        IString proposedFileName;   // file dialog: the name it proposes, without directory
+        bool saveDialog = false;    // file dialog: a save-as dialog
+        unsigned long frameId = 0;  // modal frame window
+    };
+
+    ModalScript();
+    ~ModalScript();
+    ModalScript(const ModalScript&) = delete;
+    ModalScript& operator=(const ModalScript&) = delete;
+
+    ModalScript& answer(IMessageBox::Response response);
+    ModalScript& chooseFile(const std::string& path);
+    ModalScript& cancelFileDialog();
+    // A modal frame window: `action` looks at it and dismisses it.
+    ModalScript& inspectFrame(std::function<void(IFrameWindow&)> action);
+
+    const std::vector<Seen>& seen() const;
+    // Every step has been used.
+    bool finished() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// The window with `id` among the windows inside `root` (root itself included); null if none.
+IWindow* findWindow(IWindow* root, unsigned long id);
+template <class Window>
+Window* findWindowAs(IWindow* root, unsigned long id) { return dynamic_cast<Window*>(findWindow(root, id)); }
+
+// Visible top-level frames with `id`, oldest first.
+std::vector<IFrameWindow*> visibleFrames(unsigned long id);
+
+// Types `text` into an entry field with the keyboard, at the end of its text.
+void typeInto(IWindow* entry, const std::string& text);
+// Selects all of an entry's text and deletes it with the keyboard.
+void clearByKeyboard(IWindow* entry);
+// Presses a function key in a frame window.
+void pressKey(IFrameWindow* frame, IVirtualKey key);
+// Closes a frame as the window manager's close button does.
+void closeFromSystemMenu(IFrameWindow* frame);
+// Lets pending events run.
+void processEvents();
+
+// The menu bar of a frame: top-level texts, and for each submenu its items'
+// texts ("-" for a separator), as the user sees them ("&" marks the mnemonic).
+struct MenuView {
+    IString text;
+    std::vector<IString> items;
+};
+std::vector<MenuView> menuOf(IFrameWindow* frame);
+// Chooses the menu item with this text path, as a click would.
+void chooseMenuItem(IFrameWindow* frame, const IString& menu, const IString& item);
+
+// Whether a frame shows its window icon.
+bool hasIcon(IFrameWindow* frame);
+// The position and size of a window on the screen, in Qt coordinates (origin top left).
+IRectangle screenGeometry(IWindow* window);
+// Background colour of the window's widget.
+IColor backgroundColorOf(IWindow* window);
+
+// Saves a picture of the window (frame with its client) as a PNG file.
+bool saveScreenshot(IWindow* window, const std::string& path);
