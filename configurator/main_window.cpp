@@ -9,6 +9,8 @@
 #include "dialog_units.h"
 #include "execute_dialog.h"
 #include "file_dialog.h"
+#include "help_window.h"
+#include "main_help.h"
 #include "message_box.h"
 #include "message_box_notices.h"
 #include "page_fill_flags.h"
@@ -204,3 +206,5 @@ void MainWindow::openConfigurationWindow()
     frame->setFocus();
     frame->show();
 }
+
+void MainWindow::setUpHelp() { setUpMainHelp(this); }

@@ -5,7 +5,7 @@
 // Closing it ends the program.
 #pragma once
 
-#include "exception_handler.h"
+#include "exception_handler_fn.h"
 #include "frame_window.h"
 #include "handler.h"
 #include "menu_bar.h"

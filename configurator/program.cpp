@@ -9,7 +9,7 @@ MainWindow* startProgram(int& argc, char** argv)
 {
     IApplication& application = IApplication::current();
     application.setArgs(argc, argv);
-    addProgramResources(application.userResourceLibrary());
+    loadProgramResources(application.userResourceLibrary());
     createConfiguration(ConfigProgram::Configurator);
     MainWindow* mainWindow = new MainWindow(IWindow::desktopWindow(), nullptr);
     mainWindow->setAutoDeleteObject();
