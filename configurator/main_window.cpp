@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "about_box.h"
+#include "application.h"
 #include "config_model.h"
 #include "config_notebook.h"
 #include "desktop.h"
@@ -139,7 +140,7 @@ void MainWindow::openConfiguration()
     settings.setFileName("*.cfg").setOpenDialog();
     IFileDialog dialog(IWindow::desktopWindow(), this, settings, IFileDialog::defaultStyle());
     if (!dialog.pressedOK()) {
-        beep(100, 50);
+        IApplication::current().beep(100, 50);
         return;
     }
     const IString previousName = fileName;

@@ -2,6 +2,7 @@
 // commands with their dialogs and questions, configuration windows.
 #include <string>
 
+#include "application.h"
 #include "dialog_units.h"
 #include "desktop.h"
 #include "program_fixture.h"
@@ -320,15 +321,17 @@ TEST_F(ProgramTest, OpenOfAnInvalidFileKeepsModelAndTheEarlierFileName)
     EXPECT_EQ(moveJobCount(), 2);
 }
 
-TEST_F(ProgramTest, OpenCancelledChangesNothing)
+TEST_F(ProgramTest, OpenCancelledOnlyBeeps)
 {
     addMoveJob("stays");
     mainWindow->fileName = "kept.cfg";
     ConfigModified = 1;
+    const unsigned long beepsBefore = IApplication::current().beeps();
     ModalScript script;
     script.cancelFileDialog();
     sendCommand(5002);
     EXPECT_TRUE(script.finished());
+    EXPECT_EQ(IApplication::current().beeps(), beepsBefore + 1);
     EXPECT_EQ(moveJobCount(), 1);
     EXPECT_EQ(mainWindow->fileName, "kept.cfg");
     EXPECT_EQ(ConfigModified, 1);

@@ -1,6 +1,6 @@
 #include "desktop.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QScreen>
 
 ISize desktopSize()
@@ -11,5 +11,3 @@ ISize desktopSize()
     const QSize size = screen->size();
     return ISize(size.width(), size.height());
 }
-
-void beep(int, int) { QApplication::beep(); }
