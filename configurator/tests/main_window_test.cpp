@@ -4,6 +4,7 @@
 
 #include "application.h"
 #include "dialog_units.h"
+#include "exception.h"
 #include "desktop.h"
 #include "program_fixture.h"
 #include "system_page.h"
@@ -61,6 +62,12 @@ bool pageFillFlagsCleared()
 }
 
 using Seen = ModalScript::Seen;
+
+// A handler that fails the way a class-library call can.
+class FailingHandler : public ICommandHandler {
+protected:
+    bool command(ICommandEvent&) override { throw IAccessError("The page cannot do that now."); }
+};
 
 }  // namespace
 
@@ -433,6 +440,35 @@ TEST_F(ProgramTest, ClosingWithoutUnsavedChangesAsksNothing)
     processEvents();
     EXPECT_TRUE(script.seen().empty());
     EXPECT_TRUE(visibleFrames(MainWindow::WINDOW_ID).empty());
+}
+
+TEST_F(ProgramTest, AnExceptionInAConfigurationWindowIsShownByTheExceptionBox)
+{
+    IFrameWindow* frame = openConfigurationWindow();
+    ASSERT_NE(frame, nullptr);
+    IWindow* page = findWindow(frame, 1001);
+    ASSERT_NE(page, nullptr);
+    FailingHandler failing;
+    failing.handleEventsFor(page);
+    ModalScript script;
+    script.answer(IMessageBox::ok);
+    ICommandEvent event(IEvent::command, page, 4711);
+    page->raiseEvent(event);
+    ASSERT_TRUE(script.finished());
+    EXPECT_EQ(script.seen()[0].text, "Encountered an exception:\n\nThe page cannot do that now.");
+    EXPECT_EQ(script.seen()[0].title, "IAccessError");
+    EXPECT_TRUE(frame->isVisible());
+    failing.stopHandlingEventsFor(page);
+}
+
+TEST_F(ProgramTest, ClosingTheMainWindowClosesTheConfigurationWindows)
+{
+    ASSERT_NE(openConfigurationWindow(), nullptr);
+    ASSERT_NE(openConfigurationWindow(), nullptr);
+    closeFromSystemMenu(mainWindow);
+    processEvents();
+    EXPECT_TRUE(visibleFrames(MainWindow::WINDOW_ID).empty());
+    EXPECT_TRUE(visibleFrames(CONFIGURATION_WINDOW).empty());
 }
 
 TEST_F(ProgramTest, F4TwiceOpensTwoConfigurationWindowsAtTheScreenOrigin)
