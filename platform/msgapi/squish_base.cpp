@@ -373,7 +373,7 @@ bool SquishBase::readFrameHeader(std::uint32_t offset, SquishFrameHeader& frame)
 bool SquishBase::writeFrameHeader(std::uint32_t offset, const SquishFrameHeader& frame) {
     unsigned char bytes[SQUISH_FRAME_HEADER_SIZE];
     encodeSquishFrameHeader(frame, bytes);
-    return data_.patch(offset, bytes, sizeof bytes);
+    return data_.write(offset, bytes, sizeof bytes);
 }
 
 bool SquishBase::prepareForNewMessage() {
@@ -574,18 +574,49 @@ bool SquishBase::flushDeletions() {
 bool SquishBase::freeFrames(const std::vector<std::uint32_t>& offsets) {
     // Frames whose links changed but are not written yet, by offset.
     std::map<std::uint32_t, SquishFrameHeader> neighbours;
+    // Freed frames that lie one after another are written back whole in one
+    // piece (their old data is kept), not header by header.
+    std::uint32_t runStart = 0;
+    std::string run;
     bool ok = true;
+    auto inRun = [&](std::uint32_t offset) { return offset >= runStart && offset - runStart < run.size(); };
     auto current = [&](std::uint32_t offset, SquishFrameHeader& frame) {
         auto found = neighbours.find(offset);
         if (found != neighbours.end()) {
             frame = found->second;
             return true;
         }
-        return readFrameHeader(offset, frame);
+        return !inRun(offset) && readFrameHeader(offset, frame);
     };
     auto writeNeighbours = [&]() {
         for (const auto& [offset, frame] : neighbours) ok = writeFrameHeader(offset, frame) && ok;
         neighbours.clear();
+    };
+    auto writeRun = [&]() {
+        if (!run.empty()) ok = data_.write(runStart, run.data(), run.size()) && ok;
+        run.clear();
+    };
+    auto addToRun = [&](std::uint32_t offset, const SquishFrameHeader& freed) {
+        const unsigned char* old = data_.view(std::uint64_t(offset) + SQUISH_FRAME_HEADER_SIZE, freed.frameLength);
+        if (!old) {
+            ok = writeFrameHeader(offset, freed) && ok;
+            return;
+        }
+        if (std::uint64_t(runStart) + run.size() != offset || run.size() >= NEW_FRAMES_LIMIT) {
+            writeRun();
+            runStart = offset;
+        }
+        std::size_t at = run.size();
+        run.resize(at + SQUISH_FRAME_HEADER_SIZE);
+        encodeSquishFrameHeader(freed, reinterpret_cast<unsigned char*>(run.data()) + at);
+        run.append(reinterpret_cast<const char*>(old), freed.frameLength);
+    };
+    auto linkHeld = [&](std::uint32_t heldOffset, SquishFrameHeader& held, std::uint32_t next) {
+        held.next = next;
+        if (inRun(heldOffset))
+            encodeUInt32(reinterpret_cast<unsigned char*>(run.data()) + (heldOffset - runStart) + 4, next);
+        else
+            ok = writeFrameHeader(heldOffset, held) && ok;
     };
 
     // The freed frames form a chain of their own, joined to the end of the
@@ -599,7 +630,7 @@ bool SquishBase::freeFrames(const std::vector<std::uint32_t>& offsets) {
     SquishFrameHeader held;
     for (std::uint32_t offset : offsets) {
         SquishFrameHeader frame;
-        if (offset == heldOffset || !current(offset, frame) || frame.type != FRAME_NORMAL) continue;
+        if (!current(offset, frame) || frame.type != FRAME_NORMAL) continue;
         neighbours.erase(offset);
 
         SquishFrameHeader linked;
@@ -618,18 +649,18 @@ bool SquishBase::freeFrames(const std::vector<std::uint32_t>& offsets) {
         freed.type = FRAME_FREE;
         freed.frameLength = frame.frameLength;
         if (heldOffset != 0) {
-            held.next = offset;
-            ok = writeFrameHeader(heldOffset, held) && ok;
+            linkHeld(heldOffset, held, offset);
             freed.prev = heldOffset;
         } else {
             firstFreed = offset;
             freed.prev = tailOffset;
         }
+        addToRun(offset, freed);
         held = freed;
         heldOffset = offset;
         if (neighbours.size() > NEIGHBOUR_LIMIT) writeNeighbours();
     }
-    if (heldOffset != 0) ok = writeFrameHeader(heldOffset, held) && ok;
+    writeRun();
     writeNeighbours();
     if (!ok || !writeHeader()) return false;
     if (firstFreed == 0) return true;

@@ -1,7 +1,6 @@
 #include "squish_file.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -60,10 +59,6 @@ void SquishFile::close() {
 void SquishFile::unmap() {
     if (firstPage_) munmap(firstPage_, pageSize());
     firstPage_ = nullptr;
-    unmapWindow();
-}
-
-void SquishFile::unmapWindow() {
     if (window_) munmap(window_, windowLength_);
     window_ = nullptr;
     windowLength_ = 0;
@@ -88,35 +83,27 @@ const unsigned char* SquishFile::view(std::uint64_t offset, std::size_t length) 
         }
         if (firstPage_) return firstPage_ + offset;
     }
-    if (unsigned char* bytes = mapped(offset, length)) return bytes;
-    scratch_.resize(length);
-    if (!read(offset, scratch_.data(), length)) return nullptr;
-    return reinterpret_cast<const unsigned char*>(scratch_.data());
-}
-
-unsigned char* SquishFile::mapped(std::uint64_t offset, std::size_t length) {
     if (window_ && offset >= windowOffset_ && offset + length <= windowOffset_ + windowLength_)
         return window_ + (offset - windowOffset_);
-    if (length > WINDOW_SIZE / 2) return nullptr;
-    unmapWindow();
+    if (length > WINDOW_SIZE / 2) {
+        scratch_.resize(length);
+        if (!read(offset, scratch_.data(), length)) return nullptr;
+        return reinterpret_cast<const unsigned char*>(scratch_.data());
+    }
+    unmap();
     std::uint64_t start = offset - offset % pageSize();
-    int protection = writable_ ? PROT_READ | PROT_WRITE : PROT_READ;
-    void* map = mmap(nullptr, WINDOW_SIZE, protection, MAP_SHARED, fd_, static_cast<off_t>(start));
-    if (map == MAP_FAILED) return nullptr;
+    void* map = mmap(nullptr, WINDOW_SIZE, PROT_READ, MAP_SHARED, fd_, static_cast<off_t>(start));
+    if (map == MAP_FAILED) {
+        scratch_.resize(length);
+        if (!read(offset, scratch_.data(), length)) return nullptr;
+        return reinterpret_cast<const unsigned char*>(scratch_.data());
+    }
     window_ = static_cast<unsigned char*>(map);
     windowOffset_ = start;
-    // Pages past the end of the file are never touched: ranges are checked
-    // against the size, and the size is refreshed before a range beyond it.
+    // Pages past the end of the file are never touched: views are checked
+    // against the size, and the size is refreshed before a view beyond it.
     windowLength_ = WINDOW_SIZE;
     return window_ + (offset - windowOffset_);
-}
-
-bool SquishFile::patch(std::uint64_t offset, const void* bytes, std::size_t length) {
-    unsigned char* target = nullptr;
-    if (writable_ && offset >= pageSize() && offset + length <= size_) target = mapped(offset, length);
-    if (!target) return write(offset, bytes, length);
-    std::memcpy(target, bytes, length);
-    return true;
 }
 
 bool SquishFile::read(std::uint64_t offset, void* bytes, std::size_t length) {

@@ -34,8 +34,6 @@ public:
     const unsigned char* view(std::uint64_t offset, std::size_t length);
     bool read(std::uint64_t offset, void* bytes, std::size_t length);
     bool write(std::uint64_t offset, const void* bytes, std::size_t length);
-    // Writes a few bytes inside the file, through the mapping when it can.
-    bool patch(std::uint64_t offset, const void* bytes, std::size_t length);
     bool truncate(std::uint64_t length);
 
     // Device and inode of the open file.
@@ -43,10 +41,6 @@ public:
 
 private:
     void unmap();
-    void unmapWindow();
-    // The mapped window's bytes at `offset`, mapping it there when needed; null
-    // when the range cannot be mapped.
-    unsigned char* mapped(std::uint64_t offset, std::size_t length);
 
     int fd_ = -1;
     bool writable_ = false;
