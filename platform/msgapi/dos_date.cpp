@@ -1,5 +1,7 @@
 #include "dos_date.h"
 
+#include "istring.h"
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>

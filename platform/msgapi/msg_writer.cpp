@@ -4,6 +4,7 @@
 #include "dos_date.h"
 #include "msg_control.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
