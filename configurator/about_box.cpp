@@ -2,7 +2,7 @@
 
 #include "dialog_units.h"
 #include "frame_window.h"
-#include "resource_library.h"
+#include "resource_text.h"
 
 namespace {
 
@@ -10,8 +10,6 @@ enum : unsigned long { PRODUCT_NAME = 101, DESCRIPTION = 104, VERSION = 103, OK_
 
 constexpr IStyle TEXT_STYLE = IStaticText::defaultStyle() | DT_LEFT | DT_TOP;
 constexpr IStyle BUTTON_STYLE = IPushButton::defaultStyle() | WS_TABSTOP;
-
-IString text(unsigned long stringId) { return IResourceId(stringId).resourceLibrary().loadString(stringId); }
 
 }  // namespace
 
@@ -33,10 +31,10 @@ IRectangle AboutBox::dialogRect(const IRectangle& dialogUnits) { return convertD
 
 void AboutBox::setTexts()
 {
-    productName.setText(text(10057));
-    description.setText(text(10058));
+    productName.setText(resourceText(10057));
+    description.setText(resourceText(10058));
     version.setText("Version 0.95");
-    okButton.setText(text(10062));
+    okButton.setText(resourceText(10062));
 }
 
 bool AboutBox::command(ICommandEvent& event)

@@ -10,7 +10,7 @@
 #include "exception.h"
 #include "file_path.h"
 #include "message_box.h"
-#include "resource_library.h"
+#include "resource_text.h"
 #include "system_page.h"
 
 namespace {
@@ -54,8 +54,6 @@ std::vector<ConfigNotebook*>& openNotebooks()
     static std::vector<ConfigNotebook*> notebooks;
     return notebooks;
 }
-
-IString resourceText(unsigned long id) { return IResourceId(id).resourceLibrary().loadString(id); }
 
 // Reads the next piece of a line: up to MAX_LINE_PIECE characters, ending at a
 // line feed, which is consumed and not kept. False at the end of the input.

@@ -2,7 +2,7 @@
 
 #include "dialog_units.h"
 #include "frame_window.h"
-#include "resource_library.h"
+#include "resource_text.h"
 
 namespace {
 
@@ -20,8 +20,6 @@ enum : unsigned long {
 
 constexpr IStyle BOX_STYLE = ICheckBox::defaultStyle() | WS_TABSTOP;
 constexpr IStyle BUTTON_STYLE = IPushButton::defaultStyle() | WS_TABSTOP;
-
-IString text(unsigned long stringId) { return IResourceId(stringId).resourceLibrary().loadString(stringId); }
 
 }  // namespace
 
@@ -49,15 +47,15 @@ IRectangle ExecuteDialog::dialogRect(const IRectangle& dialogUnits) { return con
 
 void ExecuteDialog::setTexts()
 {
-    moveBox.setText(text(10000));
-    forwardBox.setText(text(10001));
-    rejectBox.setText(text(10002));
-    killBox.setText(text(10003));
-    copyBox.setText(text(10004));
-    doItButton.setText(text(10005));
-    testButton.setText(text(10006));
-    cancelButton.setText(text(10007));
-    helpButton.setText(text(10008));
+    moveBox.setText(resourceText(10000));
+    forwardBox.setText(resourceText(10001));
+    rejectBox.setText(resourceText(10002));
+    killBox.setText(resourceText(10003));
+    copyBox.setText(resourceText(10004));
+    doItButton.setText(resourceText(10005));
+    testButton.setText(resourceText(10006));
+    cancelButton.setText(resourceText(10007));
+    helpButton.setText(resourceText(10008));
     testButton.disable();
     doItButton.disable();
 }

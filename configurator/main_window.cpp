@@ -15,6 +15,7 @@
 #include "message_box.h"
 #include "message_box_notices.h"
 #include "page_fill_flags.h"
+#include "resource_text.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ MainWindow::MainWindow(IWindow* parent, IWindow* owner)
       fileName(""),
       clientWindow(WINDOW_ID, this, this, IRectangle(), IStaticText::defaultStyle()),
       menuBar(WINDOW_ID, this),
-      title(this, IResourceId(WINDOW_ID).resourceLibrary().loadString(WINDOW_ID))
+      title(this, resourceText(WINDOW_ID))
 {
     ICommandHandler::handleEventsFor(this);
     setClient(&clientWindow);

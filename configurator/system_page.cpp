@@ -2,7 +2,7 @@
 
 #include "config_model.h"
 #include "dialog_units.h"
-#include "resource_library.h"
+#include "resource_text.h"
 
 namespace {
 
@@ -20,8 +20,6 @@ enum : unsigned long {
 constexpr IStyle LABEL_STYLE = IStaticText::defaultStyle() | DT_LEFT | DT_VCENTER;
 constexpr IStyle ENTRY_STYLE = IEntryField::defaultStyle() | WS_TABSTOP;
 constexpr IStyle HELP_STYLE = IPushButton::defaultStyle() | BS_HELP | WS_TABSTOP;
-
-IString text(unsigned long stringId) { return IResourceId(stringId).resourceLibrary().loadString(stringId); }
 
 }  // namespace
 
@@ -46,13 +44,13 @@ IRectangle SystemPage::dialogRect(const IRectangle& dialogUnits) { return conver
 
 void SystemPage::setTexts()
 {
-    sysopNameLabel.setText(text(10009));
-    squishCfgPathLabel.setText(text(10010));
+    sysopNameLabel.setText(resourceText(10009));
+    squishCfgPathLabel.setText(resourceText(10010));
     IStaticText* logFileLabel =
         new IStaticText(LOG_FILE_LABEL, this, this, dialogRect(IRectangle(14, 42, 46, 50)), LABEL_STYLE);
-    logFileLabel->setText(text(10011));
+    logFileLabel->setText(resourceText(10011));
     logFileLabel->setAutoDeleteObject();
-    helpButton.setText(text(10008));
+    helpButton.setText(resourceText(10008));
     setFocus();
 }
 
