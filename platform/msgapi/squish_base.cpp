@@ -391,6 +391,7 @@ bool SquishBase::addMessage(std::string& message, std::uint32_t controlLength, s
     if (!locked_ || message.size() < MESSAGE_HEADER_SIZE || !prepareForNewMessage()) return false;
     std::uint32_t length = static_cast<std::uint32_t>(message.size());
     if (std::uint64_t(header_.endFrame) + SQUISH_FRAME_HEADER_SIZE + length > 0xFFFFFFFFull) return false;
+    if (!framesEndInFile()) return false;
     std::uint32_t id = header_.nextId;
     auto* bytes = reinterpret_cast<unsigned char*>(message.data());
     encodeUInt32(bytes, decodeUInt32(bytes) | ATTR_UID_PRESENT);
@@ -410,6 +411,12 @@ bool SquishBase::addMessage(std::string& message, std::uint32_t controlLength, s
         if (cursor != by) ++cursor->hidden;
     if (by) by->current = countBefore + 1;
     return true;
+}
+
+bool SquishBase::framesEndInFile() {
+    // A base whose frames end past its file is broken: nothing is added to it.
+    auto known = [&] { return data_.size() + newFrames_.size(); };
+    return header_.endFrame <= known() || (data_.refreshSize() && header_.endFrame <= known());
 }
 
 std::uint32_t SquishBase::takeFreeFrame(std::uint32_t length, std::uint32_t& frameLength) {
@@ -597,7 +604,9 @@ bool SquishBase::freeFrames(const std::vector<std::uint32_t>& offsets) {
         run.clear();
     };
     auto addToRun = [&](std::uint32_t offset, const SquishFrameHeader& freed) {
-        const unsigned char* old = data_.view(std::uint64_t(offset) + SQUISH_FRAME_HEADER_SIZE, freed.frameLength);
+        const unsigned char* old = freed.frameLength <= NEW_FRAMES_LIMIT
+                                       ? data_.view(std::uint64_t(offset) + SQUISH_FRAME_HEADER_SIZE, freed.frameLength)
+                                       : nullptr;
         if (!old) {
             ok = writeFrameHeader(offset, freed) && ok;
             return;

@@ -102,6 +102,7 @@ private:
     bool writeFrameHeader(std::uint32_t offset, const SquishFrameHeader& frame);
     bool readFrameHeader(std::uint32_t offset, SquishFrameHeader& frame);
 
+    bool framesEndInFile();
     std::uint32_t takeFreeFrame(std::uint32_t length, std::uint32_t& frameLength);
     bool writeIntoFreeFrame(std::uint32_t offset, std::uint32_t frameLength, const std::string& message,
                             std::uint32_t controlLength, const SquishIndexRecord& record);

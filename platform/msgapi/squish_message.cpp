@@ -5,6 +5,9 @@
 
 namespace {
 
+// Long parts are read piece by piece, so that no part is held whole.
+constexpr std::uint32_t PIECE_SIZE = 1 << 20;
+
 std::uint32_t indexHash(const MessageHeader& header) {
     std::uint32_t hash = squishNameHash(header.toName, sizeof header.toName);
     return (header.attributes & ATTR_RECEIVED) ? hash | INDEX_HASH_RECEIVED : hash;
@@ -32,19 +35,28 @@ bool SquishMessage::locateParts(std::uint64_t& controlStart, std::uint32_t& cont
 }
 
 std::uint32_t SquishMessage::partLength(std::uint64_t start, std::uint32_t length) {
-    const unsigned char* bytes = base_->data().view(start, length);
-    if (!bytes) return 0;
-    const void* nul = std::memchr(bytes, 0, length);
-    return nul ? static_cast<std::uint32_t>(static_cast<const unsigned char*>(nul) - bytes) : length;
+    for (std::uint32_t done = 0; done < length;) {
+        std::uint32_t piece = std::min(PIECE_SIZE, length - done);
+        const unsigned char* bytes = base_->data().view(start + done, piece);
+        if (!bytes) return done;
+        if (const void* nul = std::memchr(bytes, 0, piece))
+            return done + static_cast<std::uint32_t>(static_cast<const unsigned char*>(nul) - bytes);
+        done += piece;
+    }
+    return length;
 }
 
 std::int64_t SquishMessage::copyPart(std::uint64_t start, std::uint32_t length, std::uint32_t offset, char* buffer,
                                      std::uint32_t size) {
     std::uint32_t used = partLength(start, length);
-    const unsigned char* bytes = base_->data().view(start, length);
-    if (!bytes) return -1;
     std::uint32_t count = offset < used ? std::min(size, used - offset) : 0;
-    std::memcpy(buffer, bytes + std::min(offset, used), count);
+    for (std::uint32_t done = 0; done < count;) {
+        std::uint32_t piece = std::min(PIECE_SIZE, count - done);
+        const unsigned char* bytes = base_->data().view(start + offset + done, piece);
+        if (!bytes) return -1;
+        std::memcpy(buffer + done, bytes, piece);
+        done += piece;
+    }
     if (count < size) buffer[count] = '\0';
     return count;
 }

@@ -424,6 +424,19 @@ TEST_F(SquishAreaTest, BrokenBasesFailWithoutHarm) {
     EXPECT_FALSE(open(AREA_CREATE));
 }
 
+TEST_F(SquishAreaTest, FramesEndingPastTheFileTakeNoNewMessage) {
+    std::string data = workedExampleData();
+    putField(data, 120, 0x7FFF0000);
+    writeFixture(data, WORKED_EXAMPLE_INDEX);
+    {
+        auto area = open();
+        ASSERT_TRUE(area);
+        EXPECT_EQ(toNameOf(*area, 1), "Bob");
+        EXPECT_NE(addMessage(*area, workedExampleHeader("Zed"), "", "z"), 0);
+    }
+    EXPECT_EQ(readFileBytes(sqd()), data);
+}
+
 TEST_F(SquishAreaTest, IndexLongerThanTheCountCountsOnlyTheCount) {
     std::string index = WORKED_EXAMPLE_INDEX + std::string(24, '\0') + std::string(12, '\xFF');
     writeFixture(workedExampleData(), index);
