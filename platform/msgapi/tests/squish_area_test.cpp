@@ -535,6 +535,26 @@ TEST_F(SquishAreaTest, TwoHandlesShareOneStateAndOneLock) {
     EXPECT_EQ(fieldAt(readFileBytes(sqd()), 4), 3u);
 }
 
+TEST_F(SquishAreaTest, ChangesGoToTheFilesAPackerPutInPlace) {
+    fill(3);
+    auto area = open();
+    ASSERT_EQ(area->highestMessage(), 3u);
+    // A packer writes a new base and renames it over the open one.
+    {
+        auto packed = openMessageArea(IString(dir.file("packed")), AREA_CREATE, AREA_FORMAT_SQUISH);
+        ASSERT_EQ(addMessage(*packed, makeHeader("F", "P1", "S"), "", "one"), 0);
+        ASSERT_EQ(addMessage(*packed, makeHeader("F", "P2", "S"), "", "two"), 0);
+    }
+    ASSERT_EQ(std::rename(dir.file("packed.sqd").c_str(), sqd().c_str()), 0);
+    ASSERT_EQ(std::rename(dir.file("packed.sqi").c_str(), sqi().c_str()), 0);
+
+    ASSERT_EQ(area->deleteMessage(1), 0);
+    area.reset();
+    auto again = open();
+    ASSERT_EQ(again->highestMessage(), 1u);
+    EXPECT_EQ(toNameOf(*again, 1), "P2");
+}
+
 TEST_F(SquishAreaTest, AMoveIntoTheSameAreaEnds) {
     fill(20);
     auto source = open();
