@@ -10,43 +10,89 @@
 namespace {
 
 constexpr char CONTINUATION[] = "                    ";
+constexpr std::size_t OUTPUT_BUFFER_SIZE = 1 << 16;
 
-void writeLogText(const char* text) {
-    LogStream.write(text, static_cast<std::streamsize>(std::strlen(text)));
-    LogStream.put('\n');
-}
+// Lines gathered for one output and written to its stream in large pieces.
+class OutputBuffer {
+public:
+    void put(const char* text, std::size_t length, std::ostream& out) {
+        if (used_ + length > sizeof bytes_) {
+            flushTo(out);
+            if (length > sizeof bytes_) {
+                out.write(text, static_cast<std::streamsize>(length));
+                return;
+            }
+        }
+        std::memcpy(bytes_ + used_, text, length);
+        used_ += length;
+    }
+    void putLine(const char* text, std::ostream& out) {
+        put(text, std::strlen(text), out);
+        put("\n", 1, out);
+    }
+    void flushTo(std::ostream& out) {
+        if (used_ > 0) out.write(bytes_, static_cast<std::streamsize>(used_));
+        used_ = 0;
+    }
+
+private:
+    char bytes_[OUTPUT_BUFFER_SIZE];
+    std::size_t used_ = 0;
+};
+
+OutputBuffer consoleBuffer;
+OutputBuffer logBuffer;
+
+// The log stamp, formatted again only when the clock's second has changed.
+class LogStamp {
+public:
+    void putTo(OutputBuffer& buffer) {
+        std::int64_t now = currentSecond();
+        if (now != second_ || length_ == 0) format(now);
+        buffer.put(text_, length_, LogStream);
+    }
+
+private:
+    void format(std::int64_t now) {
+        LocalDateTime moment = localDateTimeAt(now);
+        length_ = formatDateTimeInto(moment, "%d.%m.%y ", text_, sizeof text_);
+        length_ += formatDateTimeInto(moment, "%H:%M:%S : ", text_ + length_, sizeof text_ - length_);
+        second_ = now;
+    }
+
+    std::int64_t second_ = 0;
+    char text_[32] = {};
+    std::size_t length_ = 0;
+};
+
+LogStamp logStamp;
 
 }  // namespace
 
-void consoleLine(const char* text) {
-    std::cout.write(text, static_cast<std::streamsize>(std::strlen(text)));
-    std::cout.put('\n');
-}
+void consoleLine(const char* text) { consoleBuffer.putLine(text, std::cout); }
 
 void openLog() { LogStream.open(nativePath(LogFile), std::ios::out | std::ios::app); }
 
 void closeLog() {
-    if (LogStream.is_open()) LogStream.close();
+    if (!LogStream.is_open()) return;
+    logBuffer.flushTo(LogStream);
+    LogStream.close();
 }
 
 void logLine(const char* text) {
     if (!LogStream.is_open()) return;
-    LocalDateTime now = localDateTimeNow();
-    char stamp[32];
-    std::size_t length = formatDateTimeInto(now, "%d.%m.%y ", stamp, sizeof stamp);
-    length += formatDateTimeInto(now, "%H:%M:%S : ", stamp + length, sizeof stamp - length);
-    LogStream.write(stamp, static_cast<std::streamsize>(length));
-    writeLogText(text);
+    logStamp.putTo(logBuffer);
+    logBuffer.putLine(text, LogStream);
 }
 
 void logContinuation(const char* text) {
     if (!LogStream.is_open()) return;
-    LogStream.write(CONTINUATION, sizeof CONTINUATION - 1);
-    writeLogText(text);
+    logBuffer.put(CONTINUATION, sizeof CONTINUATION - 1, LogStream);
+    logBuffer.putLine(text, LogStream);
 }
 
 void logEmptyLine() {
-    if (LogStream.is_open()) LogStream.put('\n');
+    if (LogStream.is_open()) logBuffer.put("\n", 1, LogStream);
 }
 
 void reportLine(const char* text) {
@@ -55,6 +101,10 @@ void reportLine(const char* text) {
 }
 
 void flushOutput() {
-    if (LogStream.is_open()) LogStream.flush();
+    if (LogStream.is_open()) {
+        logBuffer.flushTo(LogStream);
+        LogStream.flush();
+    }
+    consoleBuffer.flushTo(std::cout);
     std::cout.flush();
 }

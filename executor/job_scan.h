@@ -23,6 +23,7 @@
 #include "console_log.h"
 #include "destination_area.h"
 #include "executor_globals.h"
+#include "message_report.h"
 #include "message_selection.h"
 #include "msgapi.h"
 
@@ -42,7 +43,11 @@ class JobScan {
 public:
     using Kind = JobKind<Job>;
 
-    explicit JobScan(Job& job) : job(job) {}
+    explicit JobScan(Job& job)
+        : job(job),
+          reportHeading(Kind::reportHeading + job.comment + ")"),
+          reportSource("Source: " + job.source),
+          reportDestination(destinationLine(job)) {}
 
     void run();
 
@@ -71,6 +76,18 @@ public:
     MessageHeader header;
 
 private:
+    // The report lines that stay the same for the whole run.
+    const IString reportHeading;
+    const IString reportSource;
+    const IString reportDestination;
+
+    static IString destinationLine(const Job& job) {
+        if constexpr (Kind::hasDestination)
+            return "Dest: " + job.destination;
+        else
+            return IString();
+    }
+
     void printCriteria() const;
     bool lookUpAreas();
     void moveToStart();
@@ -188,28 +205,21 @@ bool JobScan<Job>::handleMatch(const std::vector<IString>& extraLines) {
 
 template <class Job>
 void JobScan<Job>::report(const std::vector<IString>& extraLines) const {
-    const IString heading = Kind::reportHeading + job.comment + ")";
-    const IString sourceLine = "Source: " + job.source;
-    const IString lines[] = {
-        "   FROM: " + headerText(header.fromName) + ", " + formatAddress(header.origin),
-        "     TO: " + headerText(header.toName) + ", " + formatAddress(header.destination),
-        "      S: " + headerText(header.subject),
-    };
-    consoleLine(heading);
-    consoleLine(sourceLine);
-    for (const IString& line : lines) consoleLine(line);
+    const MessageReportLines lines(header);
+    consoleLine(reportHeading);
+    consoleLine(reportSource);
+    for (const char* line : lines) consoleLine(line);
     for (const IString& line : extraLines) consoleLine(line);
 
-    logLine(heading);
-    if constexpr (Kind::hasDestination) logContinuation(sourceLine);
-    for (const IString& line : lines) logContinuation(line);
+    logLine(reportHeading);
+    if constexpr (Kind::hasDestination) logContinuation(reportSource);
+    for (const char* line : lines) logContinuation(line);
     for (const IString& line : extraLines) logContinuation(line);
 
     if constexpr (Kind::hasDestination) {
-        const IString destinationLine = "Dest: " + job.destination;
-        consoleLine(destinationLine);
+        consoleLine(reportDestination);
         consoleLine("");
-        logContinuation(destinationLine);
+        logContinuation(reportDestination);
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include "executor_globals.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace {
 
 bool matchesOwnAddress(const FidoAddress& address) {
@@ -36,8 +39,37 @@ bool toSysopHit(const LowerCaseHeader& text, const MessageHeader& header) {
     return toSysop && matchesOwnAddress(header.destination);
 }
 
-void appendNumber(IString& text, std::int16_t part) {
-    text += IString::number(static_cast<std::uint16_t>(part));
+// Lower-cases `text` in place, replacing it only when it holds a capital.
+void lowerCaseInPlace(IString& text) {
+    for (char c : text.str()) {
+        if (asciiLower(c) != c) {
+            text = text.lowerCase();
+            return;
+        }
+    }
+}
+
+// The header field `field` of `size` bytes, up to its NUL, lower-cased into
+// `lower` (room for `size` bytes); returns its length.
+std::size_t lowerCaseField(const char* field, std::size_t size, char* lower) {
+    std::size_t length = strnlen(field, size);
+    for (std::size_t i = 0; i < length; ++i) lower[i] = asciiLower(field[i]);
+    return length;
+}
+
+constexpr std::size_t LONGEST_FIELD = sizeof MessageHeader::subject;
+
+// Writes `part` in decimal as an unsigned 16-bit number; returns the end.
+char* appendNumber(char* text, std::int16_t part) {
+    char digits[8];
+    std::size_t count = 0;
+    auto value = static_cast<std::uint16_t>(part);
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value = static_cast<std::uint16_t>(value / 10);
+    } while (value != 0);
+    while (count > 0) *text++ = digits[--count];
+    return text;
 }
 
 }  // namespace
@@ -45,8 +77,25 @@ void appendNumber(IString& text, std::int16_t part) {
 namespace selection_detail {
 
 bool namePatternMatches(IString& pattern, const IString& text) {
-    pattern = pattern.lowerCase();
+    lowerCaseInPlace(pattern);
     return pattern == "*" || pattern == text;
+}
+
+bool namePatternMatchesField(IString& pattern, const char* field, std::size_t size) {
+    lowerCaseInPlace(pattern);
+    if (pattern == "*") return true;
+    char lower[LONGEST_FIELD];
+    std::size_t length = lowerCaseField(field, std::min(size, LONGEST_FIELD), lower);
+    return pattern.length() == length && std::memcmp(pattern.c_str(), lower, length) == 0;
+}
+
+bool subjectPatternMatchesField(IString& pattern, const char* field, std::size_t size) {
+    lowerCaseInPlace(pattern);
+    if (pattern == "*") return true;
+    if (pattern.isEmpty()) return false;
+    char lower[LONGEST_FIELD];
+    std::size_t length = lowerCaseField(field, std::min(size, LONGEST_FIELD), lower);
+    return std::string_view(lower, length).find(pattern.str()) != std::string_view::npos;
 }
 
 }  // namespace selection_detail
@@ -60,20 +109,30 @@ int matchAddress(const FidoAddress& pattern, const FidoAddress& address) {
 }
 
 IString formatAddress(const FidoAddress& address, bool noPoint) {
-    if (address.zone == -1) return "*";
-    IString text;
-    appendNumber(text, address.zone);
-    text += ':';
-    if (address.net == -1) return text + "*";
-    appendNumber(text, address.net);
-    text += '/';
-    if (address.node == -1) return text + "*";
-    appendNumber(text, address.node);
-    if (noPoint) return text;
-    text += '.';
-    if (address.point == -1) return text + "*";
-    appendNumber(text, address.point);
-    return text;
+    char text[ADDRESS_TEXT_SIZE];
+    return IString(text, formatAddressInto(address, noPoint, text));
+}
+
+std::size_t formatAddressInto(const FidoAddress& address, bool noPoint, char* text) {
+    char* end = text;
+    auto finish = [&](const char* tail) {
+        while (*tail) *end++ = *tail++;
+        *end = '\0';
+        return static_cast<std::size_t>(end - text);
+    };
+    if (address.zone == -1) return finish("*");
+    end = appendNumber(end, address.zone);
+    *end++ = ':';
+    if (address.net == -1) return finish("*");
+    end = appendNumber(end, address.net);
+    *end++ = '/';
+    if (address.node == -1) return finish("*");
+    end = appendNumber(end, address.node);
+    if (noPoint) return finish("");
+    *end++ = '.';
+    if (address.point == -1) return finish("*");
+    end = appendNumber(end, address.point);
+    return finish("");
 }
 
 int matchesException(JobException* first, JobException* end, const MessageHeader& header) {

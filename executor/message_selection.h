@@ -29,6 +29,12 @@ int matchAddress(const FidoAddress& pattern, const FidoAddress& address);
 // part; `noPoint` leaves the point out.
 IString formatAddress(const FidoAddress& address, bool noPoint = false);
 
+// Room for the longest text of formatAddress, its NUL included.
+constexpr std::size_t ADDRESS_TEXT_SIZE = 24;
+// The same text into `text` (ADDRESS_TEXT_SIZE bytes, NUL-ended) without
+// allocating; returns its length.
+std::size_t formatAddressInto(const FidoAddress& address, bool noPoint, char* text);
+
 // 1 when some exception from `first` up to `end` (exclusive) matches `header`.
 int matchesException(JobException* first, JobException* end, const MessageHeader& header);
 
@@ -37,6 +43,14 @@ namespace selection_detail {
 // Lower-cases `pattern` in place; true when it is "*" or equals `text`
 // (already lower-case).
 bool namePatternMatches(IString& pattern, const IString& text);
+
+// Lower-cases `pattern` in place; true when it is "*" or equals the header
+// field `field` of `size` bytes, lower-cased.
+bool namePatternMatchesField(IString& pattern, const char* field, std::size_t size);
+
+// Lower-cases `pattern` in place; true when it is "*", or not empty and
+// found in the header field `field` of `size` bytes, lower-cased.
+bool subjectPatternMatchesField(IString& pattern, const char* field, std::size_t size);
 
 template <class Job>
 constexpr bool refusesReceived = std::is_same_v<Job, CopyJob> || std::is_same_v<Job, ForwardJob>;
@@ -49,13 +63,11 @@ constexpr bool refusesReceived = std::is_same_v<Job, CopyJob> || std::is_same_v<
 template <class Job>
 int matchesJob(Job& job, const MessageHeader& header) {
     using namespace selection_detail;
-    if (!namePatternMatches(job.fromName, headerText(header.fromName).lowerCase())) return 0;
+    if (!namePatternMatchesField(job.fromName, header.fromName, sizeof header.fromName)) return 0;
     if (!matchAddress(job.fromAddress, header.origin)) return 0;
-    if (!namePatternMatches(job.toName, headerText(header.toName).lowerCase())) return 0;
+    if (!namePatternMatchesField(job.toName, header.toName, sizeof header.toName)) return 0;
     if (!matchAddress(job.toAddress, header.destination)) return 0;
-    job.subject = job.subject.lowerCase();
-    if (job.subject != "*" && (job.subject.isEmpty() || !headerText(header.subject).lowerCase().includes(job.subject)))
-        return 0;
+    if (!subjectPatternMatchesField(job.subject, header.subject, sizeof header.subject)) return 0;
     if constexpr (refusesReceived<Job>) {
         if (job.unreceivedOnly && (header.attributes & ATTR_RECEIVED)) return 0;
     }

@@ -20,8 +20,12 @@ std::tm toTm(const LocalDateTime& moment) {
 
 }  // namespace
 
-LocalDateTime localDateTimeNow() {
-    std::time_t now = std::time(nullptr);
+LocalDateTime localDateTimeNow() { return localDateTimeAt(currentSecond()); }
+
+std::int64_t currentSecond() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+LocalDateTime localDateTimeAt(std::int64_t second) {
+    auto now = static_cast<std::time_t>(second);
     std::tm tm{};
     localtime_r(&now, &tm);
     return LocalDateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_yday + 1,

@@ -6,6 +6,7 @@
 #include "istring.h"
 
 #include <cstddef>
+#include <cstdint>
 
 struct LocalDateTime {
     int year;       // e.g. 1996
@@ -19,6 +20,12 @@ struct LocalDateTime {
 };
 
 LocalDateTime localDateTimeNow();
+
+// The clock's current second, counted from 1 January 1970 (UTC): cheap, so
+// that a caller can tell whether the time it formatted is still current.
+std::int64_t currentSecond();
+// The local date and time at `second` (a value of currentSecond).
+LocalDateTime localDateTimeAt(std::int64_t second);
 
 // `pattern` as strftime formats it for `moment`, e.g. "%d.%m.%y ".
 IString formatDateTime(const LocalDateTime& moment, const char* pattern);
