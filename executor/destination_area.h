@@ -1,10 +1,12 @@
 // The destination area of a job run. It is opened when the run writes its
 // first message there and stays open until the run ends, so that a run that
-// moves or copies many messages opens it once.
+// moves or copies many messages opens it once; the messages copied there pass
+// through one buffer, reused from message to message.
 #pragma once
 
 #include "executor_globals.h"
 #include "msgapi.h"
+#include "stored_message.h"
 
 #include <memory>
 
@@ -18,7 +20,10 @@ public:
     AreaHandle* open();
     void close();
 
+    StoredMessage& messageBuffer() { return buffer_; }
+
 private:
     const SquishArea* area_ = nullptr;
     std::unique_ptr<AreaHandle> handle_;
+    StoredMessage buffer_;
 };

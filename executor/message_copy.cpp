@@ -41,7 +41,7 @@ int writeCopy(MessageHandle& copy, const StoredMessage& message, const IString& 
 
 int copyMessageToArea(AreaHandle& source, std::uint32_t number, DestinationArea& destination,
                       const IString& note) {
-    StoredMessage message;
+    StoredMessage& message = destination.messageBuffer();
     if (!readSource(source, number, message)) return COPY_FAILED;
     message.header.attributes &= ~(ATTR_RECEIVED | ATTR_SENT | ATTR_PROCESSED);
 

@@ -59,6 +59,8 @@ std::size_t lowerCaseField(const char* field, std::size_t size, char* lower) {
 
 constexpr std::size_t LONGEST_FIELD = sizeof MessageHeader::subject;
 
+bool isAnyPattern(const IString& pattern) { return pattern.length() == 1 && pattern.str()[0] == '*'; }
+
 // Writes `part` in decimal as an unsigned 16-bit number; returns the end.
 char* appendNumber(char* text, std::int16_t part) {
     char digits[8];
@@ -83,7 +85,7 @@ bool namePatternMatches(IString& pattern, const IString& text) {
 
 bool namePatternMatchesField(IString& pattern, const char* field, std::size_t size) {
     lowerCaseInPlace(pattern);
-    if (pattern == "*") return true;
+    if (isAnyPattern(pattern)) return true;
     char lower[LONGEST_FIELD];
     std::size_t length = lowerCaseField(field, std::min(size, LONGEST_FIELD), lower);
     return pattern.length() == length && std::memcmp(pattern.c_str(), lower, length) == 0;
@@ -91,7 +93,7 @@ bool namePatternMatchesField(IString& pattern, const char* field, std::size_t si
 
 bool subjectPatternMatchesField(IString& pattern, const char* field, std::size_t size) {
     lowerCaseInPlace(pattern);
-    if (pattern == "*") return true;
+    if (isAnyPattern(pattern)) return true;
     if (pattern.isEmpty()) return false;
     char lower[LONGEST_FIELD];
     std::size_t length = lowerCaseField(field, std::min(size, LONGEST_FIELD), lower);
