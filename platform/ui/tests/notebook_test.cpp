@@ -35,14 +35,14 @@ protected:
     }
 };
 
-struct PageSpec {
+struct TestPage {
     bool major;
     const char* tab;
     const char* status;
     int width, height;
 };
 
-const PageSpec specs[] = {
+const TestPage testPages[] = {
     {true, "System", "System Configuration", 200, 100},
     {true, "Move", "Move Configuration", 300, 150},
     {false, "except", "Exceptions from Move", 250, 140},
@@ -56,13 +56,13 @@ protected:
     NotebookTest() : frame(1018, nullptr, nullptr), book(&frame)
     {
         frame.setClient(&book);
-        for (const PageSpec& spec : specs) {
+        for (const TestPage& wanted : testPages) {
             INotebook::PageSettings settings(INotebook::PageSettings::statusTextOn | INotebook::PageSettings::autoPageSize |
-                                             (spec.major ? INotebook::PageSettings::majorTab
+                                             (wanted.major ? INotebook::PageSettings::majorTab
                                                          : INotebook::PageSettings::minorTab));
-            settings.setStatusText(spec.status).setTabText(spec.tab);
+            settings.setStatusText(wanted.status).setTabText(wanted.tab);
             handles.push_back(book.addLastPage(settings));
-            auto* page = new ICanvas(1001 + handles.size(), &book, &book, IRectangle(0, 0, spec.width, spec.height));
+            auto* page = new ICanvas(1001 + handles.size(), &book, &book, IRectangle(0, 0, wanted.width, wanted.height));
             page->setAutoDeleteObject();
             book.setWindow(handles.back(), page);
             pages.push_back(page);
@@ -146,8 +146,8 @@ TEST_F(NotebookTest, TabAndPageButtonSizesAndTheMinimumSize)
     for (std::size_t i = 0; i < handles.size(); ++i) {
         book.turnToPage(handles[i]);
         QApplication::processEvents();
-        EXPECT_GE(pages[i]->widget()->width(), specs[i].width) << i;
-        EXPECT_GE(pages[i]->widget()->height(), specs[i].height) << i;
+        EXPECT_GE(pages[i]->widget()->width(), testPages[i].width) << i;
+        EXPECT_GE(pages[i]->widget()->height(), testPages[i].height) << i;
     }
 }
 
