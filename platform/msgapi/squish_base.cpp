@@ -280,12 +280,16 @@ std::uint32_t SquishBase::diskPosition(std::uint32_t position) const {
 }
 
 bool SquishBase::recordAt(std::uint32_t position, SquishIndexRecord& record) {
+    return readRecord(position, record, false);
+}
+
+bool SquishBase::readRecord(std::uint32_t position, SquishIndexRecord& record, bool alone) {
     // Unlocked, the count is the one last read from the base header.
-    if (!locked_) return position < lastSeenCount_ && diskRecord(position, record);
+    if (!locked_) return position < lastSeenCount_ && diskRecord(position, record, alone);
     if (position >= messageCount()) return false;
     std::uint32_t onDisk = diskCount_ - static_cast<std::uint32_t>(pendingDeletions_.size());
     if (position >= onDisk && !flushNewMessagesSafely()) return false;
-    return diskRecord(diskPosition(position), record);
+    return diskRecord(diskPosition(position), record, alone);
 }
 
 bool SquishBase::freshRecordAt(std::uint32_t position, SquishIndexRecord& record) {
@@ -298,10 +302,15 @@ bool SquishBase::freshRecordAt(std::uint32_t position, SquishIndexRecord& record
     return true;
 }
 
-bool SquishBase::diskRecord(std::uint32_t position, SquishIndexRecord& record) {
-    if (cacheGeneration_ != generation_ || position < cacheFirst_ || position - cacheFirst_ >= cache_.size()) {
-        if (!loadIndexChunk(position)) return false;
+bool SquishBase::diskRecord(std::uint32_t position, SquishIndexRecord& record, bool alone) {
+    bool cached = cacheGeneration_ == generation_ && position >= cacheFirst_ && position - cacheFirst_ < cache_.size();
+    if (!cached && alone) {
+        unsigned char bytes[SQUISH_INDEX_RECORD_SIZE];
+        if (!index_.read(std::uint64_t(position) * SQUISH_INDEX_RECORD_SIZE, bytes, sizeof bytes)) return false;
+        decodeSquishIndexRecord(bytes, record);
+        return true;
     }
+    if (!cached && !loadIndexChunk(position)) return false;
     record = cache_[position - cacheFirst_];
     return true;
 }
@@ -330,15 +339,16 @@ std::int64_t SquishBase::positionOfId(std::uint32_t id, bool orLower) {
     std::uint32_t low = 0;
     std::uint32_t high = count;
     SquishIndexRecord record;
+    // Halving reads single records, not chunks of the index.
     while (low < high) {
         std::uint32_t middle = low + (high - low) / 2;
-        if (!recordAt(middle, record)) break;
+        if (!readRecord(middle, record, true)) break;
         if (record.messageId < id)
             low = middle + 1;
         else
             high = middle;
     }
-    if (low < count && recordAt(low, record) && record.messageId == id) return low;
+    if (low < count && readRecord(low, record, true) && record.messageId == id) return low;
     // Not found by halving: the index may be out of order, so look at every record.
     std::int64_t lower = -1;
     for (std::uint32_t position = 0; position < count; ++position) {
@@ -751,7 +761,13 @@ bool SquishBase::rewriteHeader(std::uint32_t position, std::uint32_t id, const u
     record.hash = hash;
     unsigned char indexBytes[SQUISH_INDEX_RECORD_SIZE];
     encodeSquishIndexRecord(record, indexBytes);
-    ++generation_;
     std::uint32_t disk = diskPosition(static_cast<std::uint32_t>(at));
-    return index_.write(std::uint64_t(disk) * SQUISH_INDEX_RECORD_SIZE, indexBytes, sizeof indexBytes);
+    if (!index_.write(std::uint64_t(disk) * SQUISH_INDEX_RECORD_SIZE, indexBytes, sizeof indexBytes)) {
+        ++generation_;
+        return false;
+    }
+    // The records read before stay true: only this one changed.
+    if (cacheGeneration_ == generation_ && disk >= cacheFirst_ && disk - cacheFirst_ < cache_.size())
+        cache_[disk - cacheFirst_].hash = hash;
+    return true;
 }

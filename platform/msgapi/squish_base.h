@@ -98,7 +98,11 @@ private:
     bool holdsLockTooLong() const;
 
     std::uint32_t diskPosition(std::uint32_t position) const;
-    bool diskRecord(std::uint32_t position, SquishIndexRecord& record);
+    // The record at `position` of the view (readRecord) or of the index file
+    // (diskRecord); `alone` reads just that record when it is not at hand,
+    // else the chunk of the index around it.
+    bool readRecord(std::uint32_t position, SquishIndexRecord& record, bool alone);
+    bool diskRecord(std::uint32_t position, SquishIndexRecord& record, bool alone);
     bool writeFrameHeader(std::uint32_t offset, const SquishFrameHeader& frame);
     bool readFrameHeader(std::uint32_t offset, SquishFrameHeader& frame);
 

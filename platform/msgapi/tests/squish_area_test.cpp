@@ -366,6 +366,32 @@ TEST_F(SquishAreaTest, FindsNumbersOfIdsExactlyAndForLastread) {
     EXPECT_EQ(empty->messageNumberOfId(5, ID_EXACT), 0u);
 }
 
+TEST_F(SquishAreaTest, ReceivedBitOfTheIndexFollowsEachHeaderRewrite) {
+    fill(3);
+    auto area = open();
+    auto setReceived = [&](std::uint32_t number, bool received) {
+        auto message = area->openMessage(OPEN_UPDATE, number);
+        ASSERT_TRUE(message);
+        MessageHeader header;
+        ASSERT_EQ(message->readMessage(&header, 0, 0, nullptr, 0, nullptr), 0);
+        header.attributes = received ? header.attributes | ATTR_RECEIVED : header.attributes & ~ATTR_RECEIVED;
+        ASSERT_EQ(message->writeMessage(0, &header, nullptr, 0, 0, 0, nullptr), 0);
+    };
+    // Records read before a rewrite must not hide it from the next one.
+    ASSERT_EQ(toNameOf(*area, 1), "M1");
+    setReceived(2, true);
+    EXPECT_EQ(area->messageNumberOfId(3, ID_EXACT), 3u);
+    setReceived(2, false);
+    setReceived(3, true);
+    EXPECT_EQ(area->messageNumberOfId(2, ID_EXACT), 2u);
+    area.reset();
+    std::string index = readFileBytes(sqi());
+    ASSERT_EQ(index.size(), 36u);
+    const std::uint32_t receivedBit = 0x80000000u;
+    EXPECT_EQ(fieldAt(index, 12 + 8) & receivedBit, 0u);
+    EXPECT_EQ(fieldAt(index, 24 + 8) & receivedBit, receivedBit);
+}
+
 TEST_F(SquishAreaTest, BrokenBasesFailWithoutHarm) {
     struct Field {
         std::size_t offset;
