@@ -72,12 +72,12 @@ std::unique_ptr<MessageHandle> SquishAreaHandle::openExisting(int mode, std::uin
             bytes = base_->data().view(std::uint64_t(record.offset) + SQUISH_FRAME_HEADER_SIZE, MESSAGE_HEADER_SIZE);
         // Older writers leave the id out of the header; then the index is trusted.
         if (bytes && (!(decodeUInt32(bytes) & ATTR_UID_PRESENT) || decodeUInt32(bytes + 214) == record.messageId))
-            return std::make_unique<SquishMessage>(base_, mode, number, record);
+            return std::make_unique<SquishMessage>(base_, mode, number, record, frame);
         // The index may have changed since it was read: look at it once more.
         SquishIndexRecord fresh;
         if (attempt == 1 || !base_->freshRecordAt(number - 1, fresh) ||
             (fresh.offset == record.offset && fresh.messageId == record.messageId))
-            return bytes ? std::make_unique<SquishMessage>(base_, mode, number, record) : nullptr;
+            return bytes ? std::make_unique<SquishMessage>(base_, mode, number, record, frame) : nullptr;
         record = fresh;
     }
     return nullptr;

@@ -64,6 +64,8 @@ public:
     // the files; false when it is not one.
     bool loadFrame(std::uint32_t offset, SquishFrameHeader& frame);
     SquishFile& data() { return data_; }
+    // Changes whenever what this process knows of the base may have changed.
+    std::uint64_t generation() const { return generation_; }
     // The index record of message `position` as the file holds it now, past
     // the records read before (another process may have changed the base).
     bool freshRecordAt(std::uint32_t position, SquishIndexRecord& record);

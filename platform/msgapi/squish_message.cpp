@@ -16,8 +16,9 @@ std::uint32_t indexHash(const MessageHeader& header) {
 }  // namespace
 
 SquishMessage::SquishMessage(std::shared_ptr<SquishBase> base, int mode, std::uint32_t number,
-                             const SquishIndexRecord& record)
-    : base_(std::move(base)), mode_(mode), number_(number), record_(record) {}
+                             const SquishIndexRecord& record, const SquishFrameHeader& frame)
+    : base_(std::move(base)), mode_(mode), number_(number), record_(record), frame_(frame),
+      frameGeneration_(base_->generation()) {}
 
 SquishMessage::SquishMessage(std::shared_ptr<SquishBase> base, std::shared_ptr<SquishCursor> cursor)
     : base_(std::move(base)), cursor_(std::move(cursor)), mode_(OPEN_CREATE) {}
@@ -26,11 +27,14 @@ SquishMessage::~SquishMessage() { closeMessage(); }
 
 bool SquishMessage::locateParts(std::uint64_t& controlStart, std::uint32_t& controlLength,
                                 std::uint32_t& textLength) {
-    SquishFrameHeader frame;
-    if (closed_ || mode_ == OPEN_CREATE || !base_->loadFrame(record_.offset, frame)) return false;
+    if (closed_ || mode_ == OPEN_CREATE) return false;
+    if (frameGeneration_ != base_->generation()) {
+        if (!base_->loadFrame(record_.offset, frame_)) return false;
+        frameGeneration_ = base_->generation();
+    }
     controlStart = std::uint64_t(record_.offset) + SQUISH_FRAME_HEADER_SIZE + MESSAGE_HEADER_SIZE;
-    controlLength = frame.controlLength;
-    textLength = frame.messageLength - MESSAGE_HEADER_SIZE - frame.controlLength;
+    controlLength = frame_.controlLength;
+    textLength = frame_.messageLength - MESSAGE_HEADER_SIZE - frame_.controlLength;
     return true;
 }
 

@@ -11,9 +11,10 @@
 
 class SquishMessage : public MessageHandle {
 public:
-    // An existing message, message `number` of the area.
+    // An existing message, message `number` of the area, whose frame header
+    // `frame` has just been loaded.
     SquishMessage(std::shared_ptr<SquishBase> base, int mode, std::uint32_t number,
-                  const SquishIndexRecord& record);
+                  const SquishIndexRecord& record, const SquishFrameHeader& frame);
     // A new message for the area standing at `cursor`; the caller has begun a change.
     SquishMessage(std::shared_ptr<SquishBase> base, std::shared_ptr<SquishCursor> cursor);
     ~SquishMessage() override;
@@ -45,6 +46,9 @@ private:
 
     std::uint32_t number_ = 0;
     SquishIndexRecord record_;
+    // The frame header, loaded again once the base has changed since.
+    SquishFrameHeader frame_;
+    std::uint64_t frameGeneration_ = 0;
 
     std::string message_;
     bool written_ = false;
