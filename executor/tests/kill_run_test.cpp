@@ -258,16 +258,19 @@ TEST_F(KillRunTest, MessageThatDoesNotOpenEndsTheRun) {
 }
 
 TEST_F(KillRunTest, FailedDeleteEndsTheRun) {
-    // The library refuses to delete a high-water message 1.
-    writeArea(areaPath("NET"), AREA_FORMAT_MSG,
-              {TestMessage{"CrashMail II", "2:240/5", "All", "2:240/5", "HighWater mark"}, message("m2")});
-    std::filesystem::rename(areaPath("NET") + "/" + std::to_string(messageFiles()[0]) + ".msg",
-                            areaPath("NET") + "/1.msg");
+    // Deletes from the Squish area fail while the test holds its base lock.
+    writeArea(areaPath("ECHO"), AREA_FORMAT_SQUISH, numbered(2));
+    writeArea(areaPath("NET"), AREA_FORMAT_MSG, numbered(2));
     KillJob second = killJob("second", "NET");
     second.subject = "m2";
     second.priority = 1;
-    node.writeConfig(node.config().record(TAG_KILL_JOB, killJob("all", "NET")).record(TAG_KILL_JOB, second));
-    RunResult result = node.run({"-k", "-a"});
+    node.writeConfig(node.config().record(TAG_KILL_JOB, killJob("all", "ECHO")).record(TAG_KILL_JOB, second));
+    RunResult result;
+    {
+        SquishLockHolder lock(areaPath("ECHO"));
+        ASSERT_TRUE(lock.locked());
+        result = node.run({"-k", "-a"});
+    }
     EXPECT_EQ(result.exitCode, 0);
     const std::string killedSecond = "Killed Msg (second)\nSource: NET\n   FROM: Ann, 2:240/7.1\n"
                                      "     TO: All, 2:240/0.0\n      S: m2\n";
@@ -275,7 +278,26 @@ TEST_F(KillRunTest, FailedDeleteEndsTheRun) {
     EXPECT_EQ(node.log(), BEGIN + "@ !!Error while killing\n@ Killed Msg (second)\n" + BLANKS +
                               "   FROM: Ann, 2:240/7.1\n" + BLANKS + "     TO: All, 2:240/0.0\n" + BLANKS +
                               "      S: m2\n" + END);
-    EXPECT_EQ(areaSubjects(areaPath("NET"), AREA_FORMAT_MSG), std::vector<std::string>{"HighWater mark"});
+    EXPECT_EQ(areaSubjects(areaPath("ECHO"), AREA_FORMAT_SQUISH), subjects({1, 2}));
+    EXPECT_EQ(areaSubjects(areaPath("NET"), AREA_FORMAT_MSG), subjects({1}));
+}
+
+TEST_F(KillRunTest, HighWaterMarkIsNoMessage) {
+    // A tosser's high-water mark in 1.msg, as crashmail signs it.
+    writeArea(areaPath("NET"), AREA_FORMAT_MSG, {TestMessage{"CrashMail II", "0:0/0", "All", "0:0/0", "HighWater mark"}});
+    const std::string mark = areaPath("NET") + "/1.msg";
+    std::filesystem::rename(areaPath("NET") + "/" + std::to_string(messageFiles()[0]) + ".msg", mark);
+    const std::string markBytes = readFileBytes(mark);
+    writeArea(areaPath("NET"), AREA_FORMAT_MSG, numbered(3));
+    writeKillConfig(killJob("all", "NET"));
+    for (int run = 0; run < 2; ++run) {
+        RunResult result = node.run({"-k", "-a"});
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.out.find("Error"), std::string::npos) << result.out;
+        EXPECT_EQ(reported(result.out), run == 0 ? subjects({1, 2, 3}) : std::vector<std::string>{});
+        EXPECT_EQ(messageFiles(), std::vector<int>{1});
+        EXPECT_EQ(readFileBytes(mark), markBytes);
+    }
 }
 
 TEST_F(KillRunTest, MainAddressGivesTheDefaultZone) {

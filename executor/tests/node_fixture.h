@@ -10,11 +10,13 @@
 #include "tulmex_runner.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 struct TestMessage {
@@ -132,6 +134,33 @@ inline std::vector<std::string> areaSubjects(const std::string& path, std::int16
     area->closeMessageArea();
     return subjects;
 }
+
+// Holds the base lock of the Squish area at `path` (a write lock on byte 0 of
+// its .sqd) while it lives: other processes still read the area, but their
+// changes to it wait for the lock and then fail. The test process must not
+// open the area meanwhile, since closing any descriptor of the file drops the lock.
+class SquishLockHolder {
+public:
+    explicit SquishLockHolder(const std::string& path) : descriptor_(open((path + ".sqd").c_str(), O_RDWR | O_CLOEXEC)) {
+        struct flock request {};
+        request.l_type = F_WRLCK;
+        request.l_whence = SEEK_SET;
+        request.l_start = 0;
+        request.l_len = 1;
+        locked_ = descriptor_ >= 0 && fcntl(descriptor_, F_SETLK, &request) == 0;
+    }
+    ~SquishLockHolder() {
+        if (descriptor_ >= 0) close(descriptor_);
+    }
+    SquishLockHolder(const SquishLockHolder&) = delete;
+    SquishLockHolder& operator=(const SquishLockHolder&) = delete;
+
+    bool locked() const { return locked_; }
+
+private:
+    int descriptor_;
+    bool locked_ = false;
+};
 
 // The log with every log stamp checked and replaced by "@ ".
 inline std::string unstamped(const std::string& log) {

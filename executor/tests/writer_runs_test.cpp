@@ -540,16 +540,6 @@ TEST(WriterRuns, FailedRejectNoticeEndsTheRunAndKeepsTheMessage) {
     EXPECT_EQ(messagesOf(*node, NETMAIL).size(), 2u);
 }
 
-// The first message file of a *.MSG area.
-std::string firstMsgFile(const Node& node, const AreaSpec& area) {
-    std::vector<std::filesystem::path> names;
-    for (const auto& entry : std::filesystem::directory_iterator(node.file(area.path))) names.push_back(entry.path());
-    auto number = [](const std::filesystem::path& name) { return std::stoi(name.stem().string()); };
-    return std::min_element(names.begin(), names.end(),
-                            [&](const auto& a, const auto& b) { return number(a) < number(b); })
-        ->string();
-}
-
 TEST(WriterRuns, FailedDeleteAfterMoveOrRejectEndsTheRun) {
     struct Case {
         const char* switchText;
@@ -562,24 +552,27 @@ TEST(WriterRuns, FailedDeleteAfterMoveOrRejectEndsTheRun) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.switchText);
         auto node = newNode();
-        fill(*node, NETMAIL, {message("CrashMail II", UWE_ADDRESS, "Hans Meier", OWN_ADDRESS, "HighWater mark", "a\r"),
-                              message("Quick Cash", UWE_ADDRESS, "Hans Meier", OWN_ADDRESS, "For sale", "b\r")});
+        fill(*node, ECHO, {message("Quick Cash", UWE_ADDRESS, "Hans Meier", OWN_ADDRESS, "For sale 1", "a\r"),
+                           message("Quick Cash", UWE_ADDRESS, "Hans Meier", OWN_ADDRESS, "For sale 2", "b\r")});
         ConfigFileBuilder config = node->config("Hans Meier");
-        MoveJob move = defaultJob<MoveJob>("Move", "NETMAIL", 5);
+        MoveJob move = defaultJob<MoveJob>("Move", "ECHO", 5);
         move.destination = "LOCAL";
         config.record(TAG_MOVE_JOB, move);
-        RejectJob reject = defaultJob<RejectJob>("Reject", "NETMAIL", 5);
+        RejectJob reject = defaultJob<RejectJob>("Reject", "ECHO", 5);
         reject.destination = "LOCAL";
         config.record(TAG_REJECT_JOB, reject);
         node->writeConfig(config);
-        // The library refuses to delete a high-water mark as message 1 of a *.MSG area.
-        std::filesystem::rename(firstMsgFile(*node, NETMAIL), node->file("net/1.msg"));
-
-        RunResult run = node->run({c.switchText});
+        RunResult run;
+        {
+            // Deletes from the source fail while the test holds its base lock.
+            SquishLockHolder lock(node->file(ECHO.path));
+            ASSERT_TRUE(lock.locked());
+            run = node->run({c.switchText});
+        }
         ASSERT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.out, PREAMBLE + c.console);
         EXPECT_EQ(jobLog(*node), c.log);
-        EXPECT_EQ(messagesOf(*node, NETMAIL).size(), 2u);
+        EXPECT_EQ(messagesOf(*node, ECHO).size(), 2u);
         EXPECT_EQ(messagesOf(*node, LOCAL).size(), 1u);
     }
 }

@@ -11,6 +11,15 @@
 
 namespace {
 
+// True when 1.msg holds a tosser's high-water mark, which is no message.
+bool holdsHighWaterMark(const MsgDirectory& directory) {
+    FileDescriptor file = directory.openFile(1, false);
+    std::string bytes;
+    MsgContent content;
+    return file.isOpen() && readWholeFile(file, MSG_LARGEST_FILE, bytes) && readMsgFile(bytes, 0, content) &&
+           isHighWaterDummy(content.header);
+}
+
 class MsgArea : public AreaHandle {
 public:
     explicit MsgArea(std::unique_ptr<MsgDirectory> directory) : state_(std::make_shared<MsgAreaState>()) {
@@ -35,7 +44,7 @@ public:
 
     int deleteMessage(std::uint32_t number) override {
         if (!state_ || number == 0) return -1;
-        if (number == 1 && isDummy(1)) return -1;
+        if (number == 1 && holdsHighWaterMark(*state_->directory)) return -1;
         if (!state_->directory->removeFile(number)) return -1;
         if (state_->scanned) state_->numbers.erase(number);
         return 0;
@@ -63,7 +72,8 @@ private:
         MsgContent content;
         std::string bytes;
         if (!file.isOpen() || !readWholeFile(file, MSG_LARGEST_FILE, bytes) ||
-            !readMsgFile(bytes, messageApiDefaultZone(), content))
+            !readMsgFile(bytes, messageApiDefaultZone(), content) ||
+            (number == 1 && isHighWaterDummy(content.header)))
             return nullptr;
         if (state_->scanned) state_->numbers.insert(number);
         state_->current = number;
@@ -82,14 +92,6 @@ private:
         return nullptr;
     }
 
-    bool isDummy(std::uint32_t number) {
-        FileDescriptor file = state_->directory->openFile(number, false);
-        std::string bytes;
-        MsgContent content;
-        return file.isOpen() && readWholeFile(file, MSG_LARGEST_FILE, bytes) && readMsgFile(bytes, 0, content) &&
-               isHighWaterDummy(content.header);
-    }
-
     std::shared_ptr<MsgAreaState> state_;
 };
 
@@ -99,6 +101,7 @@ const std::set<std::uint32_t>& MsgAreaState::presentNumbers() {
     if (!scanned) {
         std::vector<std::uint32_t> found = directory->scanNumbers();
         numbers.insert(found.begin(), found.end());
+        if (numbers.count(1) != 0 && holdsHighWaterMark(*directory)) numbers.erase(1);
         scanned = true;
     }
     return numbers;

@@ -71,7 +71,6 @@ int MsgMessage::writeMessage(int append, const MessageHeader* header, const char
 }
 
 int MsgMessage::rewriteHeader(const MessageHeader& header) {
-    if (number_ == 1 && isHighWaterDummy(content_.header)) return -1;
     unsigned char bytes[MSG_HEADER_SIZE];
     encodeMsgHeader(header, bytes);
     if (!writeAllAt(file_, bytes, sizeof bytes, 0)) return -1;

@@ -313,18 +313,20 @@ TEST_F(CrashmailInterop, CrashmailExportsEchomailTheLibraryWrote) {
         << exported[0].text;
     EXPECT_EQ(occurrences(exported[0].text, "INTL"), 0u);
 
-    // crashmail keeps its high-water mark in 1.msg; the library leaves it as it is.
+    // crashmail keeps its high-water mark in 1.msg; the library lists it as no
+    // message and leaves it as it is while everything else is deleted.
     std::string highWater = readFileBytes(area("echo") + "/1.msg");
     ASSERT_GE(highWater.size(), 190u);
     auto echoArea = openMsgArea(area("echo").c_str(), AREA_EXISTING);
+    EXPECT_FALSE(echoArea->openMessage(OPEN_READ, 1));
+    EXPECT_FALSE(echoArea->openMessage(OPEN_UPDATE, 1));
     EXPECT_EQ(echoArea->deleteMessage(1), -1);
-    auto mark = echoArea->openMessage(OPEN_UPDATE, 1);
-    ASSERT_TRUE(mark);
-    MessageHeader markHeader;
-    mark->readMessage(&markHeader, 0, 0, nullptr, 0, nullptr);
-    EXPECT_EQ(mark->writeMessage(0, &markHeader, nullptr, 0, 0, 0, nullptr), -1);
-    mark.reset();
-    EXPECT_EQ(echoArea->deleteMessage(2), 0);
+    std::vector<std::uint32_t> listed;
+    echoArea->setCurrentMessage(0);
+    while (echoArea->openMessage(OPEN_READ, MESSAGE_NEXT)) listed.push_back(echoArea->currentMessage());
+    EXPECT_EQ(listed, std::vector<std::uint32_t>{2});
+    EXPECT_EQ(echoArea->highestMessage(), 2u);
+    for (std::uint32_t number : listed) EXPECT_EQ(echoArea->deleteMessage(number), 0);
     EXPECT_EQ(readFileBytes(area("echo") + "/1.msg"), highWater);
 }
 

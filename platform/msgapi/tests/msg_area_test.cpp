@@ -550,7 +550,7 @@ TEST_F(MsgAreaTest, PassesOverFilesThatAreNoMessages) {
     EXPECT_EQ(readFileBytes(outside + "/target"), before);
 }
 
-TEST_F(MsgAreaTest, LeavesHighWaterDummiesAlone) {
+TEST_F(MsgAreaTest, HighWaterDummyIsNoMessage) {
     StoredFields crashmail;
     crashmail.from = "CrashMail II";
     crashmail.to = "All";
@@ -564,23 +564,39 @@ TEST_F(MsgAreaTest, LeavesHighWaterDummiesAlone) {
     smapi.from = smapi.to = "-=|smapi internal|=-";
     smapi.subject = "High wadda' mark";
     for (const StoredFields& dummy : {crashmail, squish, smapi}) {
+        SCOPED_TRACE(dummy.from);
         std::string bytes = storedMessage(dummy, std::string(1, '\0'));
         put(1, bytes);
         auto area = openArea();
+        EXPECT_EQ(area->highestMessage(), 0u);
+        EXPECT_EQ(scanNext(*area), std::vector<std::uint32_t>{});
+        EXPECT_FALSE(area->openMessage(OPEN_READ, 1));
+        EXPECT_FALSE(area->openMessage(OPEN_UPDATE, 1));
         EXPECT_EQ(area->deleteMessage(1), -1);
-        auto message = area->openMessage(OPEN_UPDATE, 1);
-        ASSERT_TRUE(message);
-        MessageHeader h;
-        message->readMessage(&h, 0, 0, nullptr, 0, nullptr);
-        h.attributes |= ATTR_RECEIVED;
-        EXPECT_EQ(message->writeMessage(0, &h, nullptr, 0, 0, 0, nullptr), -1);
-        message.reset();
-        EXPECT_EQ(bytesOf(1), bytes);
+        EXPECT_EQ(area->messageNumberOfId(1, ID_EXACT), 0u);
+        EXPECT_EQ(area->messageNumberOfId(1, ID_LASTREAD), 0u);
+        area.reset();
         EXPECT_EQ(create(sampleHeader(), "", "x"), 2u);
-        std::filesystem::remove(fileName(2));
+        put(5, storedMessage(StoredFields(), std::string(1, '\0')));
+
+        area = openArea();
+        EXPECT_EQ(area->highestMessage(), 5u);
+        EXPECT_EQ(scanNext(*area), (std::vector<std::uint32_t>{2, 5}));
+        EXPECT_EQ(area->messageNumberOfId(4, ID_LASTREAD), 2u);
+        for (std::uint32_t n : {2u, 5u}) EXPECT_EQ(area->deleteMessage(n), 0);
+        EXPECT_EQ(area->deleteMessage(1), -1);
+        EXPECT_EQ(bytesOf(1), bytes);
     }
-    put(1, storedMessage(StoredFields(), std::string(1, '\0')));
-    EXPECT_EQ(openArea()->deleteMessage(1), 0);
+    // A near miss and a plain message in 1.msg are messages like any other.
+    StoredFields notTheMark = crashmail;
+    notTheMark.subject = "Hello";
+    for (const StoredFields& plain : {notTheMark, StoredFields()}) {
+        put(1, storedMessage(plain, std::string(1, '\0')));
+        auto area = openArea();
+        EXPECT_EQ(area->highestMessage(), 1u);
+        EXPECT_EQ(scanNext(*area), std::vector<std::uint32_t>{1});
+        EXPECT_EQ(area->deleteMessage(1), 0);
+    }
 }
 
 TEST_F(MsgAreaTest, OpensExistingDirectoriesOrCreatesThem) {
