@@ -284,7 +284,8 @@ TEST_F(KillRunTest, FailedDeleteEndsTheRun) {
 
 TEST_F(KillRunTest, HighWaterMarkIsNoMessage) {
     // A tosser's high-water mark in 1.msg, as crashmail signs it.
-    writeArea(areaPath("NET"), AREA_FORMAT_MSG, {TestMessage{"CrashMail II", "0:0/0", "All", "0:0/0", "HighWater mark"}});
+    writeArea(areaPath("NET"), AREA_FORMAT_MSG,
+              {TestMessage{"CrashMail II", "0:0/0", "All", "0:0/0", "HighWater mark"}});
     const std::string mark = areaPath("NET") + "/1.msg";
     std::filesystem::rename(areaPath("NET") + "/" + std::to_string(messageFiles()[0]) + ".msg", mark);
     const std::string markBytes = readFileBytes(mark);

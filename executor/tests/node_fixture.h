@@ -141,7 +141,8 @@ inline std::vector<std::string> areaSubjects(const std::string& path, std::int16
 // open the area meanwhile, since closing any descriptor of the file drops the lock.
 class SquishLockHolder {
 public:
-    explicit SquishLockHolder(const std::string& path) : descriptor_(open((path + ".sqd").c_str(), O_RDWR | O_CLOEXEC)) {
+    explicit SquishLockHolder(const std::string& path)
+        : descriptor_(open((path + ".sqd").c_str(), O_RDWR | O_CLOEXEC)) {
         struct flock request {};
         request.l_type = F_WRLCK;
         request.l_whence = SEEK_SET;
