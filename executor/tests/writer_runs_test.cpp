@@ -49,15 +49,15 @@ std::string field(const char* text) { return text; }
 // (the message's id is present).
 std::uint32_t attributesOf(const NodeMessage& message) { return message.header.attributes & ~0x20000u; }
 
-struct AreaSpec {
+struct TestArea {
     const char* tag;
     const char* path;
     std::int16_t format;
 };
-const AreaSpec NETMAIL{"NETMAIL", "net", AREA_FORMAT_MSG};
-const AreaSpec ECHO{"ECHO", "echo", AREA_FORMAT_SQUISH};
-const AreaSpec LOCAL{"LOCAL", "local", AREA_FORMAT_SQUISH};
-const AreaSpec BAD{"BAD", "bad", AREA_FORMAT_MSG};
+const TestArea NETMAIL{"NETMAIL", "net", AREA_FORMAT_MSG};
+const TestArea ECHO{"ECHO", "echo", AREA_FORMAT_SQUISH};
+const TestArea LOCAL{"LOCAL", "local", AREA_FORMAT_SQUISH};
+const TestArea BAD{"BAD", "bad", AREA_FORMAT_MSG};
 
 // A node with the areas of SQUISH_CFG, all empty.
 std::unique_ptr<Node> newNode() {
@@ -66,22 +66,22 @@ std::unique_ptr<Node> newNode() {
     startMessageApi(info);
     auto node = std::make_unique<Node>();
     node->writeSquishCfg(SQUISH_CFG);
-    for (const AreaSpec* area : {&NETMAIL, &ECHO, &LOCAL, &BAD}) {
+    for (const TestArea* area : {&NETMAIL, &ECHO, &LOCAL, &BAD}) {
         if (area->format == AREA_FORMAT_MSG) std::filesystem::create_directories(node->file(area->path));
         if (!appendMessages(node->file(area->path), area->format, {})) ADD_FAILURE() << "area " << area->tag;
     }
     return node;
 }
 
-void fill(const Node& node, const AreaSpec& area, const std::vector<NodeMessage>& messages) {
+void fill(const Node& node, const TestArea& area, const std::vector<NodeMessage>& messages) {
     ASSERT_TRUE(appendMessages(node.file(area.path), area.format, messages));
 }
 
 // The messages of an area in number order, read whole; text and control
 // text end at their first NUL.
-std::vector<NodeMessage> messagesOf(const Node& node, const AreaSpec& spec) {
+std::vector<NodeMessage> messagesOf(const Node& node, const TestArea& testArea) {
     std::vector<NodeMessage> all;
-    std::unique_ptr<AreaHandle> area = openMessageArea(node.file(spec.path), AREA_EXISTING, spec.format);
+    std::unique_ptr<AreaHandle> area = openMessageArea(node.file(testArea.path), AREA_EXISTING, testArea.format);
     if (!area) return all;
     area->setCurrentMessage(0);
     while (area->currentMessage() < area->highestMessage()) {
@@ -212,7 +212,7 @@ TEST(WriterRuns, MovingEveryMessageVisitsEachOnce) {
 // ---- Copy -------------------------------------------------------------------
 
 TEST(WriterRuns, CopyToAreaPutsNoteFirstAndMarksSourceReceived) {
-    for (const AreaSpec& destination : {LOCAL, BAD}) {
+    for (const TestArea& destination : {LOCAL, BAD}) {
         SCOPED_TRACE(destination.tag);
         auto node = newNode();
         fill(*node, NETMAIL, {message("Uwe Berger", UWE_ADDRESS, "Hans Meier", OWN_ADDRESS, "Keep this", "Body\r", ATTR_SENT),
@@ -304,7 +304,7 @@ TEST(WriterRuns, CopyFailuresEndTheRun) {
 const std::string DASHES = ">" + std::string(65, '-') + "\r";
 
 // The bytes of the only message file of a *.MSG area from its text on.
-std::string storedMsgBody(const Node& node, const AreaSpec& area) {
+std::string storedMsgBody(const Node& node, const TestArea& area) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(node.file(area.path)))
         if (entry.path().extension() == ".msg") names.push_back(entry.path().string());
@@ -321,7 +321,7 @@ void expectStartupDates(const MessageHeader& header) {
     EXPECT_EQ(header.dateWritten.date, dosStampOfFidoDate(header.dateText, sizeof header.dateText).date);
 }
 
-ForwardJob forwardJob(const AreaSpec& source, const AreaSpec& destination, const IString& toName,
+ForwardJob forwardJob(const TestArea& source, const TestArea& destination, const IString& toName,
                       const FidoAddress& toAddress, bool direct) {
     ForwardJob job = defaultJob<ForwardJob>("Fwd", source.tag, 5);
     job.toName = "Coordinator";
@@ -341,7 +341,7 @@ const std::string FORWARD_HEAD = ">Note: Message forwarded (from NETMAIL) by COR
 TEST(WriterRuns, ForwardLayoutsByDestinationAndZone) {
     struct Case {
         const char* name;
-        AreaSpec destination;
+        TestArea destination;
         FidoAddress to;
         bool direct;
         FidoAddress origin;
@@ -477,7 +477,7 @@ TEST(WriterRuns, RejectWritesNoticeAndDeletesMessage) {
     const std::string head = ">Note: Message rejected by CORVANDER/2 0.95\r" + DASHES +
                              ">   Originally to: Hans Meier, 2:240/5.0\r>Original Subject: Modems for sale\r" + DASHES +
                              "No adverts.\r>Original text:\r\rCheap!\r\r--- CORVANDER/2 0.95\r";
-    for (const AreaSpec& destination : {BAD, LOCAL}) {
+    for (const TestArea& destination : {BAD, LOCAL}) {
         SCOPED_TRACE(destination.tag);
         auto node = newNode();
         fill(*node, NETMAIL, {message("Quick Cash", {1, 230, 99, 0}, "Hans Meier", OWN_ADDRESS, "Modems for sale",
