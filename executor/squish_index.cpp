@@ -12,17 +12,6 @@ constexpr std::size_t RECORDS_PER_READ = 4096;
 
 }  // namespace
 
-std::uint32_t nameHash(const IString& name) {
-    std::uint32_t h = 0;
-    for (std::size_t i = 0; i < name.length(); ++i) {
-        unsigned char c = static_cast<unsigned char>(asciiLower(name.str()[i]));
-        h = (h << 4) + c;
-        std::uint32_t g = h & 0xF0000000u;
-        if (g != 0) h = h | g | (g >> 24);
-    }
-    return h & 0x7FFFFFFFu;
-}
-
 std::optional<std::vector<std::uint32_t>> readIndexCandidates(const IString& indexFileName,
                                                               std::uint32_t hash) {
     std::ifstream index(nativePath(indexFileName), std::ios::binary);

@@ -9,9 +9,6 @@
 #include <optional>
 #include <vector>
 
-// The hash that the index stores for a to name (bit 31 never set).
-std::uint32_t nameHash(const IString& name);
-
 // The message ids of the index records whose name hash equals `hash`, in file
 // order; none when the index file does not open.
 std::optional<std::vector<std::uint32_t>> readIndexCandidates(const IString& indexFileName,

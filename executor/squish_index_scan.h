@@ -16,7 +16,7 @@
 template <class Job>
 void scanSquishIndex(JobScan<Job>& scan, const std::vector<IString>& extraLines) {
     std::optional<std::vector<std::uint32_t>> candidates =
-        readIndexCandidates(scan.source->path + ".sqi", nameHash(scan.job.toName));
+        readIndexCandidates(scan.source->path + ".sqi", squishNameHash(scan.job.toName.c_str(), scan.job.toName.length()));
     if (!candidates) {
         reportLine("Can't open " + scan.source->tag + "!");
         return;

@@ -1,5 +1,7 @@
 #include "squish_index.h"
 
+#include "msgapi.h"
+
 #include "byte_order.h"
 #include "temp_dir.h"
 
@@ -17,7 +19,7 @@ TEST(NameHash, KnownValues) {
         {"Test Sysop Name", 0x6E6F50F5}, {"abcdefghijklmnopqrstuvwxyz", 0x3BF000BA},
         {"0123456789", 0x567BBEF9}, {"\xC0\xE9\x7A", 0xCF0A},
     };
-    for (const Case& c : cases) EXPECT_EQ(nameHash(c.name), c.hash) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(squishNameHash(c.name.c_str(), c.name.size()), c.hash) << c.name;
 }
 
 std::string record(std::uint32_t offset, std::uint32_t id, std::uint32_t hash) {

@@ -133,6 +133,10 @@ public:
     virtual std::uint32_t highestMessage() = 0;
 };
 
+// The hash that a Squish index stores for a "to" name (at most `size` bytes,
+// up to its NUL), without the received bit.
+std::uint32_t squishNameHash(const char* name, std::size_t size);
+
 // 0 when the library is ready.
 int startMessageApi(const ApiInfo& info);
 void stopMessageApi();

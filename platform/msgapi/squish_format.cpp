@@ -1,5 +1,7 @@
 #include "squish_format.h"
 
+#include "msgapi.h"
+
 #include "byte_order.h"
 
 #include <cstring>

@@ -68,6 +68,3 @@ void encodeSquishFrameHeader(const SquishFrameHeader& frame, unsigned char* byte
 void decodeSquishIndexRecord(const unsigned char* bytes, SquishIndexRecord& record);
 void encodeSquishIndexRecord(const SquishIndexRecord& record, unsigned char* bytes);
 
-// The index hash of a "to" name (at most `size` bytes, up to its NUL), without
-// the received bit.
-std::uint32_t squishNameHash(const char* name, std::size_t size);
