@@ -150,6 +150,20 @@ protected:
 
     std::string area(const char* name) { return (root_.path() / name).string(); }
 
+    // Writes one message into the named area through the library.
+    void writeWithLibrary(const char* name, const MessageHeader& header, const std::string& control,
+                          const std::string& body) {
+        auto target = openMsgArea(area(name).c_str(), AREA_EXISTING);
+        ASSERT_TRUE(target);
+        auto message = target->openMessage(OPEN_CREATE, 0);
+        ASSERT_TRUE(message);
+        ASSERT_EQ(message->writeMessage(0, &header, body.data(), static_cast<std::uint32_t>(body.size()),
+                                        static_cast<std::uint32_t>(body.size()),
+                                        static_cast<std::uint32_t>(control.size()), control.data()),
+                  0);
+        ASSERT_EQ(message->closeMessage(), 0);
+    }
+
     std::string outboundPacket() {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root_.path() / "outb"))
             if (entry.path().extension() == ".pkt") return readFileBytes(entry.path().string());
@@ -245,15 +259,8 @@ TEST_F(CrashmailInterop, CrashmailExportsWhatTheLibraryWrote) {
     setField(h.dateText, sizeof h.dateText, "07 May 24  12:00:00");
     std::string control = "\x01MSGID: 2:200/108.7 11223344";
     std::string body = "Reply text\r";
-    {
-        auto netmailArea = openMsgArea(area("netmail").c_str(), AREA_EXISTING);
-        auto message = netmailArea->openMessage(OPEN_CREATE, 0);
-        ASSERT_EQ(message->writeMessage(0, &h, body.data(), static_cast<std::uint32_t>(body.size()),
-                                        static_cast<std::uint32_t>(body.size()),
-                                        static_cast<std::uint32_t>(control.size()), control.data()),
-                  0);
-        ASSERT_EQ(message->closeMessage(), 0);
-    }
+    writeWithLibrary("netmail", h, control, body);
+    if (HasFatalFailure()) return;
     ASSERT_EQ(run({"SCAN"}), 0);
 
     std::vector<PackedMessage> exported = unpack(outboundPacket());
@@ -296,15 +303,8 @@ TEST_F(CrashmailInterop, CrashmailExportsEchomailTheLibraryWrote) {
     setField(h.dateText, sizeof h.dateText, "08 May 24  09:08:07");
     std::string control = "\x01MSGID: 2:200/108.7 55667788";
     std::string body = "Echo text\r--- \r * Origin: here (2:200/108.7)\r";
-    {
-        auto echoArea = openMsgArea(area("echo").c_str(), AREA_EXISTING);
-        auto message = echoArea->openMessage(OPEN_CREATE, 0);
-        ASSERT_EQ(message->writeMessage(0, &h, body.data(), static_cast<std::uint32_t>(body.size()),
-                                        static_cast<std::uint32_t>(body.size()),
-                                        static_cast<std::uint32_t>(control.size()), control.data()),
-                  0);
-        ASSERT_EQ(message->closeMessage(), 0);
-    }
+    writeWithLibrary("echo", h, control, body);
+    if (HasFatalFailure()) return;
     ASSERT_EQ(run({"SCAN"}), 0);
     std::vector<PackedMessage> exported = unpack(outboundPacket());
     ASSERT_EQ(exported.size(), 1u) << readFileBytes(root_.file("crashmail.out"));
