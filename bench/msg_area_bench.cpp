@@ -64,6 +64,19 @@ double rawRead(const std::string& path) {
     return secondsSince(start);
 }
 
+// Opens every message of the area in turn, as a job's scan does, and hands it to `visit`.
+template <class Visit>
+void forEachMessage(const std::string& path, Visit visit) {
+    auto area = openMessageArea(path.c_str(), AREA_EXISTING, AREA_FORMAT_MSG);
+    if (!area) return;
+    area->setCurrentMessage(0);
+    while (area->currentMessage() < area->highestMessage()) {
+        auto message = area->openMessage(OPEN_READ, MESSAGE_NEXT);
+        if (!message) break;
+        visit(*area, *message);
+    }
+}
+
 struct Figures {
     double raw, append, scan, move, kill;
 };
@@ -79,49 +92,31 @@ Figures measure(const std::string& root, int count) {
     f.raw = rawRead(source);
 
     start = Clock::now();
-    {
-        auto area = openMessageArea(source.c_str(), AREA_EXISTING, AREA_FORMAT_MSG);
-        area->setCurrentMessage(0);
-        while (area->currentMessage() < area->highestMessage()) {
-            auto message = area->openMessage(OPEN_READ, MESSAGE_NEXT);
-            if (!message) break;
-            MessageHeader h;
-            message->readMessage(&h, 0, 0, nullptr, 0, nullptr);
-        }
-    }
+    forEachMessage(source, [](AreaHandle&, MessageHandle& message) {
+        MessageHeader h;
+        message.readMessage(&h, 0, 0, nullptr, 0, nullptr);
+    });
     f.scan = secondsSince(start);
 
     start = Clock::now();
-    {
-        auto area = openMessageArea(source.c_str(), AREA_EXISTING, AREA_FORMAT_MSG);
-        area->setCurrentMessage(0);
-        while (area->currentMessage() < area->highestMessage()) {
-            auto message = area->openMessage(OPEN_READ, MESSAGE_NEXT);
-            if (!message) break;
-            MessageHeader h;
-            std::string t(message->messageTextLength(), '\0'), c(message->messageControlLength(), '\0');
-            message->readMessage(&h, 0, static_cast<std::uint32_t>(t.size()), &t[0],
-                                 static_cast<std::uint32_t>(c.size()), &c[0]);
-            message->closeMessage();
-            appendOne(target, h, c, t);
-            area->deleteMessage(area->currentMessage());
-        }
-    }
+    forEachMessage(source, [&target](AreaHandle& area, MessageHandle& message) {
+        MessageHeader h;
+        std::string t(message.messageTextLength(), '\0'), c(message.messageControlLength(), '\0');
+        message.readMessage(&h, 0, static_cast<std::uint32_t>(t.size()), &t[0], static_cast<std::uint32_t>(c.size()),
+                            &c[0]);
+        message.closeMessage();
+        appendOne(target, h, c, t);
+        area.deleteMessage(area.currentMessage());
+    });
     f.move = secondsSince(start);
 
     start = Clock::now();
-    {
-        auto area = openMessageArea(target.c_str(), AREA_EXISTING, AREA_FORMAT_MSG);
-        area->setCurrentMessage(0);
-        while (area->currentMessage() < area->highestMessage()) {
-            auto message = area->openMessage(OPEN_READ, MESSAGE_NEXT);
-            if (!message) break;
-            MessageHeader h;
-            message->readMessage(&h, 0, 0, nullptr, 0, nullptr);
-            message->closeMessage();
-            area->deleteMessage(area->currentMessage());
-        }
-    }
+    forEachMessage(target, [](AreaHandle& area, MessageHandle& message) {
+        MessageHeader h;
+        message.readMessage(&h, 0, 0, nullptr, 0, nullptr);
+        message.closeMessage();
+        area.deleteMessage(area.currentMessage());
+    });
     f.kill = secondsSince(start);
     return f;
 }
