@@ -63,7 +63,7 @@ IPushButton::IPushButton(unsigned long id, IWindow* parent, IWindow* owner, cons
     auto* push = static_cast<QPushButton*>(widget());
     push->setAutoDefault(false);
     push->setDefault((style & BS_DEFAULT) != 0);
-    QObject::connect(push, &QPushButton::clicked, [this] { pressed(); });
+    QObject::connect(push, &QPushButton::clicked, signalContext(), [this] { pressed(); });
     moveSizeTo(rectangle);
 }
 
@@ -83,7 +83,7 @@ void IPushButton::pressed()
 ICheckBox::ICheckBox(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rectangle, IStyle style)
     : IButton(id, parent, owner, new QCheckBox(parentWidgetFor(parent)), style | WS_VISIBLE)
 {
-    QObject::connect(button(), &QAbstractButton::clicked, [this] { raiseSelected(this); });
+    QObject::connect(button(), &QAbstractButton::clicked, signalContext(), [this] { raiseSelected(this); });
     moveSizeTo(rectangle);
 }
 
@@ -102,7 +102,7 @@ IRadioButton::IRadioButton(unsigned long id, IWindow* parent, IWindow* owner, co
     button()->setAutoExclusive(false);
     if (QWidget* holder = button()->parentWidget())
         radioGroupFor(holder, (style & WS_GROUP) != 0)->addButton(button());
-    QObject::connect(button(), &QAbstractButton::clicked, [this] { raiseSelected(this); });
+    QObject::connect(button(), &QAbstractButton::clicked, signalContext(), [this] { raiseSelected(this); });
     moveSizeTo(rectangle);
 }
 

@@ -16,10 +16,10 @@ IComboBox::IComboBox(unsigned long id, IWindow* parent, IWindow* owner, const IR
     QComboBox* combo = box(widget());
     combo->setEditable((style & CBS_DROPDOWN) != 0);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    QObject::connect(combo, &QComboBox::activated, [this] { raiseSelected(); });
+    QObject::connect(combo, &QComboBox::activated, signalContext(), [this] { raiseSelected(); });
     if (QLineEdit* line = combo->lineEdit()) {
         line->setMaxLength(32767);
-        QObject::connect(line, &QLineEdit::textEdited, [this, combo, line](const QString& typed) {
+        QObject::connect(line, &QLineEdit::textEdited, signalContext(), [this, combo, line](const QString& typed) {
             if (combo->currentIndex() >= 0 && combo->itemText(combo->currentIndex()) != typed) {
                 const int cursor = line->cursorPosition();
                 const QSignalBlocker blocker(combo);

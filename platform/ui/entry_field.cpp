@@ -13,7 +13,7 @@ IEntryField::IEntryField(unsigned long id, IWindow* parent, IWindow* owner, cons
 {
     auto* line = static_cast<QLineEdit*>(widget());
     line->setMaxLength(32767);
-    QObject::connect(line, &QLineEdit::textEdited, [this] {
+    QObject::connect(line, &QLineEdit::textEdited, signalContext(), [this] {
         IControlEvent event(IEvent::edit, this, this->id());
         raiseEvent(event);
     });

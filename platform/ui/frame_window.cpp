@@ -85,7 +85,7 @@ void IFrameWindow::loadAcceleratorTable()
         auto* shortcut = new QShortcut(QKeySequence(keyOf(entry.key)), mainWindow());
         shortcut->setContext(Qt::WindowShortcut);
         const unsigned long command = entry.command;
-        QObject::connect(shortcut, &QShortcut::activated, [this, command] {
+        QObject::connect(shortcut, &QShortcut::activated, signalContext(), [this, command] {
             ICommandEvent event(IEvent::command, this, command);
             raiseEvent(event);
         });

@@ -25,11 +25,11 @@ IListBox::IListBox(unsigned long id, IWindow* parent, IWindow* owner, const IRec
 {
     QListWidget* lines = list(widget());
     lines->setSelectionMode(selectionModeOf(style));
-    QObject::connect(lines, &QListWidget::itemSelectionChanged, [this] {
+    QObject::connect(lines, &QListWidget::itemSelectionChanged, signalContext(), [this] {
         if (!programChange_)
             raise(IEvent::select);
     });
-    QObject::connect(lines, &QListWidget::itemActivated, [this] { raise(IEvent::enter); });
+    QObject::connect(lines, &QListWidget::itemActivated, signalContext(), [this] { raise(IEvent::enter); });
     moveSizeTo(rectangle);
 }
 

@@ -14,7 +14,7 @@ IMultiLineEdit::IMultiLineEdit(unsigned long id, IWindow* parent, IWindow* owner
     edit->setHorizontalScrollBarPolicy((style & MLS_HSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     edit->setLineWrapMode((style & MLS_WORDWRAP) ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     edit->setTabChangesFocus(false);
-    QObject::connect(edit, &QPlainTextEdit::textChanged, [this] {
+    QObject::connect(edit, &QPlainTextEdit::textChanged, signalContext(), [this] {
         if (programChange_)
             return;
         IControlEvent event(IEvent::edit, this, this->id());

@@ -13,7 +13,7 @@ ISpinButton::ISpinButton(unsigned long id, IWindow* parent, IWindow* owner, cons
 {
     QSpinBox* box = spin(widget());
     box->setAlignment((style & SPBS_JUSTLEFT) ? Qt::AlignLeft : Qt::AlignRight);
-    QObject::connect(box, &QSpinBox::valueChanged, [this] {
+    QObject::connect(box, &QSpinBox::valueChanged, signalContext(), [this] {
         if (programChange_)
             return;
         IControlEvent event(IEvent::edit, this, this->id());

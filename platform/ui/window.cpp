@@ -49,15 +49,14 @@ IWindow::ExceptionFn* IWindow::exceptionFunction() { return installedExceptionFu
 
 IWindow::IWindow(unsigned long id, IWindow* parent, IWindow* owner, QWidget* widget, IStyle style)
     : id_(id), parent_(parent), owner_(owner), widget_(widget), alive_(std::make_shared<bool>(true)),
-      hook_(new WindowHook(this))
+      hook_(std::make_unique<WindowHook>(this))
 {
     if (parent_)
         parent_->children_.push_back(this);
     if (owner_)
         owner_->owned_.push_back(this);
     widget_->setProperty(windowProperty, QVariant::fromValue(static_cast<void*>(this)));
-    widget_->installEventFilter(hook_);
-    hook_->setParent(widget_);
+    widget_->installEventFilter(hook_.get());
     if (widget_->focusPolicy() != Qt::NoFocus)
         widget_->setFocusPolicy((style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
     if (style & WS_DISABLED)
@@ -88,6 +87,7 @@ IWindow::~IWindow()
         removeFrom(handler->windows_, this);
     QWidget* widget = widget_;
     widget_ = nullptr;
+    hook_.reset();
     delete widget;
 }
 
@@ -101,6 +101,8 @@ void IWindow::widgetDestroyed()
 QWidget* IWindow::parentWidgetFor(IWindow* parent) { return parent ? parent->widget_ : nullptr; }
 
 QWidget* IWindow::widget() const { return widget_; }
+
+QObject* IWindow::signalContext() const { return hook_.get(); }
 
 IWindow* IWindow::windowFor(const QWidget* widget)
 {

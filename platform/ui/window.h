@@ -10,6 +10,9 @@
 // - A child window shows with its parent when it has WS_VISIBLE (controls always).
 // - The object owns its widget. With setAutoDeleteObject the object is deleted
 //   when its widget is destroyed (by Qt, with its parent or frame).
+// - The Qt connections of a window use signalContext() as their context: the
+//   object drops them before its widget goes, so nothing that the widget emits
+//   while it is destroyed reaches a window object that is going.
 #pragma once
 
 #include <memory>
@@ -24,6 +27,7 @@ class IEvent;
 class IException;
 class IHandler;
 class QEvent;
+class QObject;
 class QRect;
 class QWidget;
 
@@ -96,6 +100,8 @@ protected:
     virtual bool widgetEvent(QEvent* event);
     // Places the widget again at the window's rectangle.
     void place();
+    // The context object of this window's signal connections.
+    QObject* signalContext() const;
 
 private:
     friend class IHandler;
@@ -118,5 +124,5 @@ private:
     bool placedByLayout_ = false;
     bool autoDelete_ = false;
     std::shared_ptr<bool> alive_;
-    class WindowHook* hook_;
+    std::unique_ptr<class WindowHook> hook_;
 };
