@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev
-          qt6-base-dev fonts-dejavu-core clang libclang-rt-14-dev crashmail)
+          qt6-base-dev fonts-dejavu-core clang libclang-rt-14-dev crashmail
+          xvfb openbox xdotool x11-utils)
 
 missing=()
 for p in "${packages[@]}"; do
