@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -65,6 +66,17 @@ IPushButton::IPushButton(unsigned long id, IWindow* parent, IWindow* owner, cons
     push->setDefault((style & BS_DEFAULT) != 0);
     QObject::connect(push, &QPushButton::clicked, signalContext(), [this] { pressed(); });
     moveSizeTo(rectangle);
+}
+
+bool IPushButton::widgetEvent(QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    click();
+    return true;
 }
 
 bool IPushButton::isDefault() const { return static_cast<QPushButton*>(widget())->isDefault(); }

@@ -1,7 +1,8 @@
 // Buttons. A push button sends `command` with its id to its handlers and its
 // owner's, unless it has BS_HELP: then pressing it asks the help window for
-// help on the window that has the focus. BS_DEFAULT makes it the default
-// button of its canvas (Enter presses it). Check boxes and radio buttons raise
+// help on the window that has the focus. Enter presses the push button that
+// has the focus; BS_DEFAULT makes a button the default button of its canvas,
+// which Enter presses when the focus is on a control that is no push button. Check boxes and radio buttons raise
 // `selected` when the user clicks them; select() from the program raises nothing.
 #pragma once
 
@@ -28,6 +29,9 @@ public:
                 IStyle style = defaultStyle());
     bool isDefault() const;
     bool isHelpButton() const { return help_; }
+
+protected:
+    bool widgetEvent(QEvent* event) override;
 
 private:
     void pressed();

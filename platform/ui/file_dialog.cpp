@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "modality.h"
 #include "text_control.h"
 #include "window.h"
 
@@ -10,7 +11,7 @@ IFileDialog::IFileDialog(IWindow*, IWindow* owner, const Settings& settings, ISt
 {
     QFileDialog dialog(owner ? owner->widget() : nullptr, qtText(settings.title()));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setWindowModality(Qt::ApplicationModal);
+    setProgramModal(&dialog);
     const bool saveAs = settings.isSaveAsDialog() || (style & FDS_SAVEAS_DIALOG);
     dialog.setAcceptMode(saveAs ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(saveAs ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPixmap>
@@ -15,6 +16,7 @@
 
 #include "application.h"
 #include "event.h"
+#include "modality.h"
 #include "resource_library.h"
 #include "text_control.h"
 
@@ -138,12 +140,13 @@ IString IFrameWindow::titleText() const { return textOf(mainWindow()->windowTitl
 
 unsigned long IFrameWindow::showModally()
 {
+    makeDialog();
     QEventLoop loop;
     modalLoop_ = &loop;
     result_ = 0;
     if ((style_ & FCF_SHELLPOSITION) && !placedByProgram_)
         centreOverOwner();
-    mainWindow()->setWindowModality(Qt::ApplicationModal);
+    setProgramModal(mainWindow());
     mainWindow()->show();
     loop.exec();
     modalLoop_ = nullptr;
@@ -153,6 +156,14 @@ unsigned long IFrameWindow::showModally()
     }
     IApplication::current().rethrowPending();
     return result_;
+}
+
+void IFrameWindow::makeDialog()
+{
+    const Qt::WindowFlags flags = mainWindow()->windowFlags();
+    const Qt::WindowFlags dialog = (flags & ~(Qt::WindowType_Mask | Qt::WindowMinimizeButtonHint)) | Qt::Dialog;
+    if (flags != dialog)
+        mainWindow()->setWindowFlags(dialog);
 }
 
 void IFrameWindow::centreOverOwner()
@@ -188,6 +199,10 @@ IFrameWindow& IFrameWindow::close()
 
 bool IFrameWindow::widgetEvent(QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && modalLoop_) {
+        mainWindow()->close();
+        return true;
+    }
     if (event->type() != QEvent::Close)
         return false;
     if (!closingByProgram_) {

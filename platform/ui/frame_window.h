@@ -7,7 +7,9 @@
 // raises the system command SC_CLOSE; a handler that consumes it keeps the
 // frame open. A modeless frame is destroyed when closed; closing a frame
 // without owner ends the message loop. showModally() runs a nested loop until
-// dismiss(result) or a close (result 2); a modal frame with FCF_SHELLPOSITION
+// dismiss(result) or a close (result 2); Esc that no control takes closes a
+// modal frame as its system menu does. A modal frame is shown as a dialog
+// window of its owner that cannot be minimised (see modality.h for what it blocks). A modal frame with FCF_SHELLPOSITION
 // whose place the program did not choose is centred over its owner.
 #pragma once
 
@@ -59,6 +61,8 @@ protected:
 private:
     void loadIcon();
     void loadAcceleratorTable();
+    // A modal frame is a dialog window, transient for its owner, without minimise button.
+    void makeDialog();
     void centreOverOwner();
     IStyle style_;
     IWindow* client_ = nullptr;

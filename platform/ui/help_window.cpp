@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -54,6 +55,8 @@ IHelpWindow::IHelpWindow(const Settings& settings)
     browser_ = new QTextBrowser(window_.get());
     auto* keysButton = new QPushButton("&Keys help", window_.get());
     QObject::connect(keysButton, &QPushButton::clicked, [this] { show(keys); });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window_.get());
+    QObject::connect(escape, &QShortcut::activated, window_.get(), &QWidget::close);
     auto* layout = new QVBoxLayout(window_.get());
     layout->addWidget(browser_, 1);
     layout->addWidget(keysButton, 0, Qt::AlignLeft);

@@ -6,6 +6,7 @@
 //   window's id, else of its parents' ids up to the frame, else the frame's
 //   extended-help panel; F1 in an open menu: the panel of the highlighted item.
 // - General help: the active frame's extended-help panel.
+// - Esc closes the help window; it stays usable while modal frames are open.
 // - Keys help: HM_QUERY_KEYS_HELP goes to the associated window's handlers;
 //   the panel is the event's result.
 // The library is found by name in the directories of the HELP variable, the

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include "frame_window.h"
+#include "modality.h"
 #include "text_control.h"
 
 namespace {
@@ -63,7 +64,7 @@ IMessageBox::Response IMessageBox::show(const IString& text, unsigned style)
             title = frame->titleText();
     box.setWindowTitle(qtText(title));
     box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
+    setProgramModal(&box);
     box.setEscapeButton(QMessageBox::NoButton);
     if (style & okCancelButton)
         box.setEscapeButton(QMessageBox::Cancel);
