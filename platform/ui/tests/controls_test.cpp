@@ -245,6 +245,60 @@ TEST(PushButton, EnterPressesTheDefaultButtonAndMnemonicsKeepTheirMark)
     EXPECT_EQ(page.log.size(), 1u);
 }
 
+TEST(PushButton, EnterPressesTheFocusedPushButtonAndTheDefaultOnlyFromOtherControls)
+{
+    RecordingPage page;
+    showActive(page.widget());
+    IEntryField entry(3102, &page, &page, IRectangle(16, 90, 159, 98), WS_VISIBLE | WS_TABSTOP);
+    ICheckBox check(6142, &page, &page, IRectangle(16, 60, 159, 80), WS_VISIBLE | WS_TABSTOP);
+    IPushButton remove(4101, &page, &page, IRectangle(161, 166, 201, 180), WS_VISIBLE | WS_TABSTOP);
+    IPushButton save(4111, &page, &page, IRectangle(116, 166, 156, 180), WS_VISIBLE | BS_DEFAULT | WS_TABSTOP);
+    struct Case {
+        IWindow* focus;
+        Qt::Key key;
+        const char* pressed;
+    } cases[] = {
+        {&remove, Qt::Key_Return, "command:4101"}, {&remove, Qt::Key_Enter, "command:4101"},
+        {&save, Qt::Key_Return, "command:4111"},   {&entry, Qt::Key_Return, "command:4111"},
+        {&check, Qt::Key_Enter, "command:4111"},
+    };
+    for (const Case& c : cases) {
+        page.log.clear();
+        c.focus->setFocus();
+        ASSERT_TRUE(c.focus->hasFocus()) << c.pressed;
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+        EXPECT_EQ(page.log, std::vector<std::string>{c.pressed}) << c.focus->id();
+    }
+}
+
+TEST(PushButton, EqualMnemonicsMoveTheFocusThroughTheirButtonsAndAUniqueOnePresses)
+{
+    RecordingPage page;
+    IPushButton selectSource(4108, &page, &page, IRectangle(10, 10, 90, 30), WS_VISIBLE | WS_TABSTOP);
+    IPushButton selectMembers(4109, &page, &page, IRectangle(100, 10, 180, 30), WS_VISIBLE | WS_TABSTOP);
+    IPushButton save(4111, &page, &page, IRectangle(190, 10, 270, 30), WS_VISIBLE | BS_DEFAULT | WS_TABSTOP);
+    IPushButton remove(4101, &page, &page, IRectangle(280, 10, 360, 30), WS_VISIBLE | WS_TABSTOP);
+    selectSource.setText("~Select all");
+    selectMembers.setText("~Select all");
+    save.setText("~Save");
+    remove.setText("~Delete");
+    showActive(page.widget());
+
+    for (IPushButton* next : {&selectSource, &selectMembers, &save, &selectSource}) {
+        QTest::keyClick(page.widget(), Qt::Key_S, Qt::AltModifier);
+        EXPECT_TRUE(next->hasFocus()) << next->id();
+    }
+    EXPECT_TRUE(page.log.empty());
+    QTest::keyClick(page.widget(), Qt::Key_S, Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(page.log, std::vector<std::string>{"command:4109"});
+
+    page.log.clear();
+    QTest::keyClick(page.widget(), Qt::Key_D, Qt::AltModifier);
+    EXPECT_TRUE(waitUntil([&] { return !page.log.empty(); }));
+    EXPECT_EQ(page.log, std::vector<std::string>{"command:4101"});
+}
+
 // One canvas with each control kind, saved as a picture for a look.
 TEST(Screenshot, CanvasWithEachControlKind)
 {

@@ -9,12 +9,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "application.h"
+#include "button.h"
 #include "canvas.h"
+#include "entry_field.h"
 #include "file_dialog.h"
 #include "frame_window.h"
 #include "handler.h"
@@ -121,6 +125,74 @@ TEST_F(FrameTest, ModalLoopEndsWithTheDismissResultOrTwoOnClose)
 
     answerModal([](QWidget* modal) { modal->close(); });
     EXPECT_EQ(dialog.showModally(), IFrameWindow::dismissedByClose);
+}
+
+TEST_F(FrameTest, EscClosesAModalFrameAsItsSystemMenuDoesAndLeavesAModelessOneOpen)
+{
+    IFrameWindow dialog(2001, nullptr, nullptr, IRectangle(0, 0, 200, 100));
+    ICanvas client(2001, &dialog, &dialog);
+    dialog.setClient(&client);
+    IEntryField entry(3, &client, &client, IRectangle(10, 10, 150, 30), WS_VISIBLE | WS_TABSTOP);
+    CommandLog log;
+    log.handleEventsFor(&dialog);
+
+    log.keepOpen = true;
+    answerModal([&](QWidget* modal) {
+        entry.setFocus();
+        QTest::keyClick(entry.widget(), Qt::Key_Escape);
+        EXPECT_TRUE(modal->isVisible());
+        log.keepOpen = false;
+        QTest::keyClick(entry.widget(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(dialog.showModally(), IFrameWindow::dismissedByClose);
+    EXPECT_EQ(log.systemCommands, (std::vector<unsigned long>{SC_CLOSE, SC_CLOSE}));
+    EXPECT_FALSE(dialog.isVisible());
+
+    dialog.show();
+    entry.setFocus();
+    QTest::keyClick(entry.widget(), Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(log.systemCommands.size(), 2u);
+}
+
+TEST_F(FrameTest, AModalFrameIsADialogOfItsOwnerThatBlocksTheOwnersWindows)
+{
+    IFrameWindow owner(2001, nullptr, nullptr, IRectangle(0, 0, 300, 200));
+    ICanvas ownerClient(2001, &owner, &owner);
+    owner.setClient(&ownerClient);
+    IPushButton ownerButton(101, &ownerClient, &ownerClient, IRectangle(10, 10, 90, 30));
+    IFrameWindow configuration(2002, nullptr, &owner, IRectangle(0, 0, 300, 200), FCF_TITLEBAR | FCF_SYSMENU);
+    ICanvas page(2002, &configuration, &configuration);
+    configuration.setClient(&page);
+    IPushButton pageButton(102, &page, &page, IRectangle(10, 10, 90, 30));
+    CommandLog log;
+    log.handleEventsFor(&owner);
+    log.handleEventsFor(&configuration);
+    owner.show();
+    configuration.show();
+    QWidget other;
+    auto* otherButton = new QPushButton("other", &other);
+    int otherClicks = 0;
+    QObject::connect(otherButton, &QPushButton::clicked, [&] { ++otherClicks; });
+    other.show();
+
+    IFrameWindow dialog(2003, nullptr, &owner, IRectangle(0, 0, 200, 100), IFrameWindow::defaultStyle());
+    answerModal([&](QWidget* modal) {
+        EXPECT_EQ(modal->windowType(), Qt::Dialog);
+        EXPECT_FALSE(modal->windowFlags() & Qt::WindowMinimizeButtonHint);
+        ASSERT_NE(modal->windowHandle(), nullptr);
+        EXPECT_EQ(modal->windowHandle()->transientParent(), owner.widget()->windowHandle());
+        clickAsUser(ownerButton.widget());
+        clickAsUser(pageButton.widget());
+        clickAsUser(otherButton);
+        dialog.dismiss(1);
+    });
+    dialog.showModally();
+    EXPECT_TRUE(log.commands.empty());
+    EXPECT_EQ(otherClicks, 1);
+    clickAsUser(ownerButton.widget());
+    clickAsUser(pageButton.widget());
+    EXPECT_EQ(log.commands, (std::vector<unsigned long>{101, 102}));
 }
 
 TEST_F(FrameTest, SystemCloseAsksTheHandlersFirstAndAClosedFrameIsDeleted)

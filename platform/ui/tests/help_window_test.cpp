@@ -1,6 +1,8 @@
 #include <fstream>
+#include <functional>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
@@ -13,8 +15,10 @@
 #include "handler.h"
 #include "help_library.h"
 #include "help_window.h"
+#include "message_box.h"
 #include "static_text.h"
 #include "temp_dir.h"
+#include "ui_test_support.h"
 
 namespace {
 
@@ -109,6 +113,37 @@ TEST_F(HelpTest, GeneralHelpIsTheExtendedPanelAndKeysHelpAsksTheAssociatedWindow
     EXPECT_EQ(help->currentPanel(), 100u);
     help->show(IHelpWindow::keys);
     EXPECT_EQ(help->currentPanel(), 500u);
+}
+
+TEST_F(HelpTest, HelpWindowStaysUsableWhileAModalFrameOrMessageBoxIsOpen)
+{
+    IFrameWindow mainWindow(3016, nullptr, nullptr, IRectangle(0, 0, 200, 100));
+    KeysHelp keys;
+    keys.handleEventsFor(&mainWindow);
+    help->associateWindow(&mainWindow);
+    mainWindow.show();
+    auto* keysButton = help->widget()->findChild<QPushButton*>();
+    ASSERT_NE(keysButton, nullptr);
+    // Scroll, Keys help and Esc in the help window, then the modal window's own answer.
+    auto useHelp = [&](std::function<void()> answer) {
+        answerModal([&, answer](QWidget*) {
+            help->show(IResourceId(310));
+            auto* browser = help->widget()->findChild<QTextBrowser*>();
+            keyAsUser(browser, Qt::Key_End);
+            clickAsUser(keysButton);
+            EXPECT_EQ(help->currentPanel(), 500u);
+            keyAsUser(help->widget(), Qt::Key_Escape);
+            EXPECT_FALSE(help->widget()->isVisible());
+            answer();
+        });
+    };
+
+    IFrameWindow execute(3000, nullptr, &mainWindow, IRectangle(0, 0, 200, 100), FCF_TITLEBAR | FCF_SYSMENU);
+    useHelp([&] { keyAsUser(execute.widget(), Qt::Key_Escape); });
+    EXPECT_EQ(execute.showModally(), IFrameWindow::dismissedByClose);
+
+    useHelp([] { QApplication::activeModalWidget()->close(); });
+    IMessageBox(&mainWindow).show("Refused", IMessageBox::okButton | IMessageBox::errorIcon);
 }
 
 TEST_F(HelpTest, AFrameWithoutAnEntryGetsNoHelp)

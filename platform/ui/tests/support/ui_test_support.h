@@ -7,8 +7,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 // Calls `answer` with the active modal widget as soon as one is shown (polling
 // the event loop), so that a modal box or dialog opened by the code under test
@@ -56,4 +58,23 @@ inline bool showActive(QWidget* window)
     if (QApplication::activeWindow() != window)
         QApplication::setActiveWindow(window);
     return QApplication::activeWindow() == window;
+}
+
+// Lets events run until `done` holds or 10 seconds have passed; returns `done()`.
+inline bool waitUntil(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 1000 && !done(); ++i)
+        QTest::qWait(10);
+    return done();
+}
+
+// A click or a key as the window system delivers them, so that a modal window blocks them.
+inline void clickAsUser(QWidget* widget)
+{
+    QTest::mouseClick(widget->window()->windowHandle(), Qt::LeftButton, {},
+                      widget->mapTo(widget->window(), widget->rect().center()));
+}
+inline void keyAsUser(QWidget* window, Qt::Key key)
+{
+    QTest::keyClick(window->window()->windowHandle(), key);
 }
