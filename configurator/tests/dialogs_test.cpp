@@ -1,6 +1,8 @@
 // The About box and the Execute dialog, opened from the main window's menu.
 #include "button.h"
 #include "dialog_units.h"
+#include "help_window.h"
+#include "main_help.h"
 #include "program_fixture.h"
 
 namespace {
@@ -91,4 +93,54 @@ TEST_F(ProgramTest, ExecuteDialogListsTheJobTypesAndStartsNothing)
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(ConfigModified, 0);
     EXPECT_EQ(MoveJobList.first, MoveJobList.end);
+}
+
+TEST_F(ProgramTest, EscDismissesAboutAndExecuteWithTheResultOfClosingThem)
+{
+    ModalScript script;
+    for (int dialog = 0; dialog < 2; ++dialog)
+        script.inspectFrame([](IFrameWindow& frame) {
+            pressDialogKey(&frame, DialogKey::escape);
+            EXPECT_FALSE(frame.isVisible()) << frame.id();
+            EXPECT_EQ(frame.result(), IFrameWindow::dismissedByClose) << frame.id();
+        });
+    sendCommand(5010);
+    sendCommand(5005);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(script.seen().size(), 2u);
+}
+
+TEST_F(ProgramTest, EnterInExecutePressesTheFocusedButtonNotAnother)
+{
+    ModalScript script;
+    script.inspectFrame([](IFrameWindow& frame) {
+        findWindow(&frame, 101)->setFocus();
+        pressDialogKey(&frame, DialogKey::enter);
+        EXPECT_TRUE(frame.isVisible());
+        findWindow(&frame, 2)->setFocus();
+        pressDialogKey(&frame, DialogKey::enter);
+        EXPECT_FALSE(frame.isVisible());
+        EXPECT_EQ(frame.result(), 2u);
+    });
+    sendCommand(5005);
+    EXPECT_TRUE(script.finished());
+}
+
+TEST_F(ProgramTest, HelpWindowStaysUsableWhileExecuteIsOpen)
+{
+    ModalScript script;
+    script.inspectFrame([](IFrameWindow& frame) {
+        findWindow(&frame, 102)->setFocus();
+        pressKey(&frame, VK_F1);
+        ASSERT_TRUE(isShown(*MainHelpWindow));
+        EXPECT_EQ(MainHelpWindow->currentPanel(), 220u);
+        clickKeysHelp(*MainHelpWindow);
+        EXPECT_EQ(MainHelpWindow->currentPanel(), 100u);
+        pressHelpKey(*MainHelpWindow, DialogKey::escape);
+        EXPECT_FALSE(isShown(*MainHelpWindow));
+        EXPECT_TRUE(frame.isVisible());
+        pressDialogKey(&frame, DialogKey::escape);
+    });
+    sendCommand(5005);
+    EXPECT_TRUE(script.finished());
 }

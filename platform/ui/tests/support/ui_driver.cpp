@@ -12,10 +12,13 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "frame_window.h"
+#include "help_window.h"
 #include "text_control.h"
 #include "window.h"
 
@@ -240,6 +243,28 @@ void pressKey(IFrameWindow* frame, IVirtualKey key)
     QApplication::setActiveWindow(window);
     QTest::keyClick(window, static_cast<Qt::Key>(Qt::Key_F1 + (key - VK_F1)));
 }
+
+namespace {
+
+Qt::Key qtKey(DialogKey key) { return key == DialogKey::enter ? Qt::Key_Return : Qt::Key_Escape; }
+
+}  // namespace
+
+void pressDialogKey(IFrameWindow* frame, DialogKey key)
+{
+    QTest::keyClick(mainWindowOf(frame)->windowHandle(), qtKey(key));
+}
+
+bool isShown(const IHelpWindow& help) { return help.widget()->isVisible(); }
+
+void clickKeysHelp(const IHelpWindow& help)
+{
+    QPushButton* button = help.widget()->findChild<QPushButton*>();
+    QTest::mouseClick(help.widget()->windowHandle(), Qt::LeftButton, {},
+                      button->mapTo(help.widget(), button->rect().center()));
+}
+
+void pressHelpKey(const IHelpWindow& help, DialogKey key) { QTest::keyClick(help.widget()->windowHandle(), qtKey(key)); }
 
 void closeFromSystemMenu(IFrameWindow* frame) { mainWindowOf(frame)->close(); }
 

@@ -15,6 +15,7 @@
 #include "resource_library.h"
 
 class IFrameWindow;
+class IHelpWindow;
 class IWindow;
 
 // Answers the modal windows that open while it lives, one step per window, in
@@ -67,6 +68,15 @@ void typeInto(IWindow* entry, const std::string& text);
 void clearByKeyboard(IWindow* entry);
 // Presses a function key in a frame window.
 void pressKey(IFrameWindow* frame, IVirtualKey key);
+// Presses Enter or Esc on the control that has the focus in `frame`, as the
+// window system delivers keys (a modal window blocks them).
+enum class DialogKey { enter, escape };
+void pressDialogKey(IFrameWindow* frame, DialogKey key);
+// The help window as the user meets it: whether it is shown, its "Keys help"
+// button and a key in it, delivered as the window system does.
+bool isShown(const IHelpWindow& help);
+void clickKeysHelp(const IHelpWindow& help);
+void pressHelpKey(const IHelpWindow& help, DialogKey key);
 // Closes a frame as the window manager's close button does.
 void closeFromSystemMenu(IFrameWindow* frame);
 // Lets pending events run.
