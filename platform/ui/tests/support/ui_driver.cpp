@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -13,6 +15,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -312,4 +315,32 @@ IColor backgroundColorOf(IWindow* window)
 bool saveScreenshot(IWindow* window, const std::string& path)
 {
     return window->widget()->grab().save(QString::fromStdString(path), "PNG");
+}
+
+bool saveScreenArea(const IRectangle& area, const std::string& path)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.minX(), area.minY(), area.width(), area.height())
+        .save(QString::fromStdString(path), "PNG");
+}
+
+bool screenShows(IWindow* window, const IPoint& topLeft)
+{
+    const QImage drawn = window->widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, topLeft.x(), topLeft.y(), drawn.width(), drawn.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    return drawn == shown;
+}
+
+unsigned long nativeWindowId(IWindow* window) { return window->widget()->window()->winId(); }
+
+unsigned long nativeWindowId(const IHelpWindow& help) { return help.widget()->winId(); }
+
+IPoint keysHelpButtonInWindow(const IHelpWindow& help)
+{
+    const QPushButton* button = help.widget()->findChild<QPushButton*>();
+    const QPoint centre = button->mapTo(help.widget(), button->rect().center());
+    return IPoint(centre.x(), centre.y());
 }

@@ -101,3 +101,14 @@ IColor backgroundColorOf(IWindow* window);
 
 // Saves a picture of the window (frame with its client) as a PNG file.
 bool saveScreenshot(IWindow* window, const std::string& path);
+// Saves a part of the screen (origin top left) as the desktop shows it, with
+// the decorations of the window manager.
+bool saveScreenArea(const IRectangle& area, const std::string& path);
+// Whether the screen, at `topLeft` (origin top left), shows what the window draws.
+bool screenShows(IWindow* window, const IPoint& topLeft);
+
+// The window system's id of a top-level window and of the help window.
+unsigned long nativeWindowId(IWindow* window);
+unsigned long nativeWindowId(const IHelpWindow& help);
+// The centre of the help window's "Keys help" button in the help window (origin top left).
+IPoint keysHelpButtonInWindow(const IHelpWindow& help);

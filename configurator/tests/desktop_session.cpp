@@ -1,0 +1,133 @@
+#include "desktop_session.h"
+
+#include <array>
+#include <vector>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+bool onPath(const std::string& program)
+{
+    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Starts `argv` with its output (but `keepFd`) on /dev/null; the process id, or 0.
+pid_t spawn(const std::vector<const char*>& argv, int keepFd = -1)
+{
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid < 0 ? 0 : pid;
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    for (int fd = 3; fd < 256; ++fd)
+        if (fd != keepFd)
+            close(fd);
+    std::vector<char*> args;
+    for (const char* arg : argv)
+        args.push_back(const_cast<char*>(arg));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+void end(pid_t& pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid = 0;
+}
+
+// Reads the display number that Xvfb writes once it accepts connections.
+std::string readDisplayNumber(int fd)
+{
+    std::string number;
+    pollfd ready{fd, POLLIN, 0};
+    char c = 0;
+    while (poll(&ready, 1, 30000) == 1 && read(fd, &c, 1) == 1 && c != '\n')
+        number += c;
+    return number;
+}
+
+}  // namespace
+
+bool DesktopSession::available()
+{
+    for (const char* program : {"Xvfb", "openbox", "xprop", "xwininfo", "xdotool"})
+        if (!onPath(program))
+            return false;
+    return true;
+}
+
+DesktopSession::~DesktopSession() { stop(); }
+
+bool DesktopSession::start()
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        error_ = "no pipe for Xvfb";
+        return false;
+    }
+    const std::string fd = std::to_string(pipeFds[1]);
+    server_ = spawn({"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                    pipeFds[1]);
+    close(pipeFds[1]);
+    const std::string number = readDisplayNumber(pipeFds[0]);
+    close(pipeFds[0]);
+    if (!server_ || number.empty()) {
+        error_ = "Xvfb did not start";
+        stop();
+        return false;
+    }
+    display_ = ":" + number;
+    setenv("DISPLAY", display_.c_str(), 1);
+    windowManager_ = spawn({"openbox", "--sm-disable"});
+    if (!windowManager_ || !waitForWindowManager()) {
+        error_ = "openbox did not take the display " + display_;
+        stop();
+        return false;
+    }
+    return true;
+}
+
+bool DesktopSession::waitForWindowManager() const
+{
+    for (int i = 0; i < 300; ++i) {
+        if (run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos)
+            return true;
+        usleep(50000);
+    }
+    return false;
+}
+
+void DesktopSession::stop()
+{
+    end(windowManager_);
+    end(server_);
+}
+
+std::string DesktopSession::run(const std::string& command) const
+{
+    std::string output;
+    FILE* pipe = popen(("DISPLAY=" + display_ + " " + command + " 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return output;
+    std::array<char, 4096> buffer;
+    std::size_t got = 0;
+    while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), got);
+    pclose(pipe);
+    return output;
+}
