@@ -19,7 +19,6 @@ public:
     void notValidFile(const IString&) override { ADD_FAILURE() << "not a valid file"; }
     void oldFileConverted(const IString&) override {}
     void saveFailed(const IString&) override { ADD_FAILURE() << "save failed"; }
-    void clearPageFillFlags() override {}
 };
 
 void addMoveJob(const char* comment)

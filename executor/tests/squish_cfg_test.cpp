@@ -4,7 +4,6 @@
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,9 +93,8 @@ TEST_F(SquishCfgTest, LastLineWithoutLineEndAndCarriageReturns) {
 TEST_F(SquishCfgTest, MissingFileGivesNoAreas) { EXPECT_EQ(readSquishCfg(dir.file("none.cfg").c_str()), 0); }
 
 TEST(SquishCfgLine, PieceOfExactly254CharactersTakesItsLineEnd) {
-    std::istringstream in(std::string(254, 'a') + "\nb\n" + std::string(255, 'c'));
-    std::string line;
     std::vector<std::size_t> lengths;
-    while (readSquishCfgLine(in, line)) lengths.push_back(line.size());
+    for (const std::string& piece : squishCfgPieces(std::string(254, 'a') + "\nb\n" + std::string(255, 'c')))
+        lengths.push_back(piece.size());
     EXPECT_EQ(lengths, (std::vector<std::size_t>{254, 1, 254, 1}));
 }
