@@ -1,5 +1,6 @@
 #include "config_bytes.h"
 #include "config_model.h"
+#include "file_size_limit.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -141,14 +142,30 @@ TEST_F(ConfigStorage, SaveReplacesAnEarlierFile) {
 
 TEST_F(ConfigStorage, SaveFailureKeepsTheEarlierFileAndTheModifiedFlag) {
     writeFileBytes(dir.file("keep.cfg"), "earlier");
-    // The new file cannot be made beside the old one.
     std::filesystem::create_directory(dir.file("keep.cfg.tmp"));
     ConfigModified = 1;
-    IString file = save("keep.cfg");
+    IString file;
+    {
+        FileSizeLimit fullDisk(10);  // the new file cannot be written whole
+        file = save("keep.cfg");
+    }
     EXPECT_EQ(notices.events, std::vector<std::string>{"failed " + file.str()});
     EXPECT_EQ(ConfigModified, 1);
     EXPECT_EQ(readFileBytes(dir.file("keep.cfg")), "earlier");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("keep.cfg.tmp")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
     EXPECT_EQ(MoveJobList.current, MoveJobList.end);
+}
+
+TEST_F(ConfigStorage, ReadOnlyConfigurationIsLeftAndReported) {
+    writeFileBytes(dir.file("locked.cfg"), "earlier");
+    fs::permissions(dir.file("locked.cfg"), fs::perms::owner_read);
+    ConfigModified = 1;
+    IString file = save("locked.cfg");
+    EXPECT_EQ(notices.events, std::vector<std::string>{"failed " + file.str()});
+    EXPECT_EQ(ConfigModified, 1);
+    EXPECT_EQ(readFileBytes(dir.file("locked.cfg")), "earlier");
+    EXPECT_EQ(fs::status(dir.file("locked.cfg")).permissions() & fs::perms::all, fs::perms::owner_read);
 }
 
 TEST_F(ConfigStorage, SaveIntoMissingDirectoryIsReported) {
