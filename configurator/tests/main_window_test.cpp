@@ -1,6 +1,9 @@
 // The main window of tulm2 on real widgets: start-up, menu and keys, the file
 // commands with their dialogs and questions, configuration windows.
+#include <filesystem>
 #include <string>
+
+#include <sys/stat.h>
 
 #include "application.h"
 #include "dialog_units.h"
@@ -325,6 +328,30 @@ TEST_F(ProgramTest, OpenOfAnInvalidFileKeepsModelAndTheEarlierFileName)
     QuietNotices notices;
     loadConfiguration(good.c_str(), notices);
     EXPECT_EQ(moveJobCount(), 2);
+}
+
+TEST_F(ProgramTest, OpenOfAFifoOrADeviceIsRefused)
+{
+    const std::string fifo = dir.file("fifo.cfg");
+    const std::string device = dir.file("device.cfg");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", device);
+    addMoveJob("kept");
+    ConfigModified = 1;
+    setAllPageFillFlags();
+    for (const std::string& name : {fifo, device}) {
+        ModalScript script;
+        script.chooseFile(name).answer(IMessageBox::ok);
+        sendCommand(5002);
+        ASSERT_TRUE(script.finished()) << name;
+        EXPECT_EQ(script.seen()[1].text, name + " is not a valid Corvander/2 configuration file!");
+        EXPECT_EQ(moveJobCount(), 1);
+        EXPECT_EQ(ConfigModified, 1);
+        EXPECT_EQ(GroupComboFilled, 1);
+        EXPECT_EQ(mainWindow->fileName, "");
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_EQ(std::filesystem::read_symlink(device), "/dev/zero");
 }
 
 TEST_F(ProgramTest, OpenCancelledOnlyBeeps)
