@@ -78,6 +78,14 @@ TEST_F(SquishCfgTest, AddressLinesInFileOrder) {
     EXPECT_EQ(addresses(), (Lines{"2:240/5.0", "1:100/200.0", "2:240/5.7"}));
 }
 
+TEST_F(SquishCfgTest, AddressListIsLinkedBackwardsToo) {
+    read("Address 2:240/5\nAddress 1:100/200\n");
+    OwnAddressNode* last = OwnAddressList.end->prev;
+    EXPECT_EQ(addressText(last->address), "1:100/200.0");
+    EXPECT_EQ(last->prev, OwnAddressList.first);
+    EXPECT_EQ(OwnAddressList.first->prev, OwnAddressList.first);
+}
+
 TEST_F(SquishCfgTest, LongLinesAreReadInPiecesOf254) {
     std::string comment(254, ';');
     std::string wrapped = std::string(250, ';') + "    EchoArea WRAPPED w\n";
