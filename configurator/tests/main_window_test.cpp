@@ -436,6 +436,43 @@ TEST_F(ProgramTest, FailedSaveIsShownAndKeepsTheChangesUnsaved)
     EXPECT_EQ(ConfigModified, 1);
 }
 
+TEST_F(ProgramTest, SaveLeavesAReadOnlyConfigurationAndReportsIt)
+{
+    const std::string locked = dir.file("locked.cfg");
+    writeFileBytes(locked, "earlier");
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
+    ConfigModified = 1;
+    ModalScript script;
+    script.chooseFile(locked).answer(IMessageBox::ok);
+    sendCommand(5004);
+    ASSERT_TRUE(script.finished());
+    ASSERT_EQ(script.seen().size(), 2u);
+    EXPECT_EQ(script.seen()[1].text, locked + " could not be written! The configuration is not saved.");
+    EXPECT_EQ(readFileBytes(locked), "earlier");
+    EXPECT_EQ(ConfigModified, 1);
+}
+
+TEST_F(ProgramTest, SaveThroughALinkReplacesTheFileItNamesAndLeavesTmpFilesAlone)
+{
+    const std::string real = dir.file("real.cfg");
+    const std::string link = dir.file("link.cfg");
+    writeFileBytes(real, "earlier");
+    std::filesystem::create_symlink(real, link);
+    std::filesystem::create_hard_link(real, real + ".tmp");
+    writeFileBytes(link + ".tmp", "the user's own notes");
+    addMoveJob("saved");
+    ModalScript script;
+    script.chooseFile(link);
+    sendCommand(5004);
+    ASSERT_TRUE(script.finished());
+    EXPECT_EQ(script.seen().size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(readFileBytes(real).substr(0, 4), std::string("\xC2\x75\xEE\x04", 4));
+    EXPECT_EQ(readFileBytes(real + ".tmp"), "earlier");
+    EXPECT_EQ(readFileBytes(link + ".tmp"), "the user's own notes");
+    EXPECT_EQ(ConfigModified, 0);
+}
+
 TEST_F(ProgramTest, ClosingWithUnsavedChangesAsksAndSavesThroughTheSaveAsDialog)
 {
     const std::string path = dir.file("opened.cfg");
