@@ -6,10 +6,14 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "button.h"
+#include "canvas.h"
 #include "desktop_session.h"
+#include "handler.h"
 #include "help_window.h"
 #include "main_help.h"
 #include "program_fixture.h"
@@ -191,6 +195,55 @@ TEST_F(DesktopTest, HelpWindowWorksWhileExecuteIsOpen)
     });
     sendCommand(5005);
     EXPECT_TRUE(script.finished());
+}
+
+// A page with equal mnemonics, as the job pages have ("~Select all" twice and "~Save").
+class MnemonicPage : public ICanvas, public ICommandHandler {
+public:
+    explicit MnemonicPage(IFrameWindow* frame)
+        : ICanvas(1001, frame, frame, IRectangle(0, 0, 300, 60)),
+          selectSource(4108, this, this, IRectangle(10, 20, 95, 45), WS_VISIBLE | WS_TABSTOP),
+          selectMembers(4109, this, this, IRectangle(105, 20, 190, 45), WS_VISIBLE | WS_TABSTOP),
+          save(4111, this, this, IRectangle(200, 20, 285, 45), WS_VISIBLE | BS_DEFAULT | WS_TABSTOP)
+    {
+        ICommandHandler::handleEventsFor(this);
+        selectSource.setText("~Select all");
+        selectMembers.setText("~Select all");
+        save.setText("~Save");
+    }
+    IPushButton selectSource;
+    IPushButton selectMembers;
+    IPushButton save;
+    std::vector<unsigned long> commands;
+
+protected:
+    bool command(ICommandEvent& event) override
+    {
+        commands.push_back(event.commandId());
+        return true;
+    }
+};
+
+TEST_F(DesktopTest, AltWithAnEqualMnemonicMovesThroughItsButtonsAndEnterPressesTheFocusedOne)
+{
+    auto* frame = new IFrameWindow(1018, IWindow::desktopWindow(), mainWindow, IRectangle(0, 0, 300, 60),
+                                   FCF_TITLEBAR | FCF_SYSMENU);
+    frame->setAutoDeleteObject();
+    auto* page = new MnemonicPage(frame);
+    page->setAutoDeleteObject();
+    frame->setClient(page);
+    frame->show();
+    frame->setFocus();
+    const unsigned long id = nativeWindowId(frame);
+    ASSERT_TRUE(waitUntil([&] { return viewable(id) && activeWindow() == id; }));
+
+    for (IPushButton* next : {&page->selectSource, &page->selectMembers, &page->save, &page->selectSource}) {
+        x("xdotool key alt+s");
+        EXPECT_TRUE(waitUntil([&] { return next->hasFocus(); })) << next->id();
+    }
+    x("xdotool key alt+s Return");
+    EXPECT_TRUE(waitUntil([&] { return !page->commands.empty(); }));
+    EXPECT_EQ(page->commands, std::vector<unsigned long>{4109});
 }
 
 }  // namespace
