@@ -255,7 +255,8 @@ int main(int argc, char** argv)
     return RUN_ALL_TESTS();
 }
 
+// Memory that the system's font, X and D-Bus libraries keep for the whole process.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\nleak:libxcb\nleak:libX11\n";
+    return "leak:libfontconfig.so\nleak:libxcb\nleak:libX11\nleak:libdbus-1.so\n";
 }

@@ -3,11 +3,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTest>
@@ -81,11 +83,22 @@ private:
     std::unique_ptr<std::string> model_;
 };
 
-// Emits one of a control's signals when the control's widget is destroyed, as
-// a combo box losing its lines or a focused entry losing its focus does.
+// Emits a signal of `sender` when `widget` is destroyed. The sender may be
+// that widget itself, so the signal is raised by its index, without a call on
+// the object whose own destructor has already run: a combo box that loses
+// its lines, an entry that loses the focus while they go.
 class EmitWhileGoing : public QObject {
 public:
-    EmitWhileGoing(QWidget* widget, std::function<void()> emitSignal) : QObject(widget), emit_(std::move(emitSignal)) {}
+    template <class Sender, class... Args>
+    EmitWhileGoing(QWidget* widget, QObject* sender, void (Sender::*signal)(Args...), std::decay_t<Args>... args)
+        : QObject(widget)
+    {
+        const int index = QMetaMethod::fromSignal(signal).methodIndex() - Sender::staticMetaObject.methodOffset();
+        emit_ = [sender, index, args...]() mutable {
+            void* argv[] = {nullptr, static_cast<void*>(&args)...};
+            QMetaObject::activate(sender, &Sender::staticMetaObject, index, argv);
+        };
+    }
     ~EmitWhileGoing() override { emit_(); }
 
 private:
@@ -109,21 +122,22 @@ TEST(Lifetime, ClosingAWindowWhileItsControlsEmitReachesNoPageThatIsGoing)
     QTest::keyClicks(page->name.widget(), "Sysop");
     ASSERT_EQ(lateNotifications, 0);
 
-    auto* combo = static_cast<QComboBox*>(page->jobs.widget());
-    auto* list = static_cast<QListWidget*>(page->areas.widget());
-    auto* entry = static_cast<QLineEdit*>(page->name.widget());
-    auto* text = static_cast<QPlainTextEdit*>(page->text.widget());
-    auto* spin = static_cast<QSpinBox*>(page->priority.widget());
-    auto* check = static_cast<QAbstractButton*>(page->onlyNew.widget());
-    auto* save = static_cast<QAbstractButton*>(page->save.widget());
-    new EmitWhileGoing(combo, [combo] { emit combo->activated(0); });
-    new EmitWhileGoing(combo->lineEdit(), [line = combo->lineEdit()] { emit line->textEdited(QString()); });
-    new EmitWhileGoing(list, [list] { emit list->itemSelectionChanged(); });
-    new EmitWhileGoing(entry, [entry] { emit entry->textEdited(QString()); });
-    new EmitWhileGoing(text, [text] { emit text->textChanged(); });
-    new EmitWhileGoing(spin, [spin] { emit spin->valueChanged(3); });
-    new EmitWhileGoing(check, [check] { emit check->clicked(); });
-    new EmitWhileGoing(save, [save] { emit save->clicked(); });
+    QWidget* combo = page->jobs.widget();
+    QWidget* line = static_cast<QComboBox*>(combo)->lineEdit();
+    QWidget* list = page->areas.widget();
+    QWidget* entry = page->name.widget();
+    QWidget* text = page->text.widget();
+    QWidget* spin = page->priority.widget();
+    QWidget* check = page->onlyNew.widget();
+    QWidget* save = page->save.widget();
+    new EmitWhileGoing(combo, combo, &QComboBox::activated, 0);
+    new EmitWhileGoing(line, line, &QLineEdit::textEdited, QString("second"));
+    new EmitWhileGoing(list, list, &QListWidget::itemSelectionChanged);
+    new EmitWhileGoing(entry, entry, &QLineEdit::textEdited, QString("Sysop"));
+    new EmitWhileGoing(text, text, &QPlainTextEdit::textChanged);
+    new EmitWhileGoing(spin, spin, &QSpinBox::valueChanged, 3);
+    new EmitWhileGoing(check, check, &QAbstractButton::clicked, true);
+    new EmitWhileGoing(save, save, &QAbstractButton::clicked, false);
 
     frame->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
