@@ -144,7 +144,8 @@ protected:
         x("xdotool windowminimize " + std::to_string(id));
         ASSERT_TRUE(settle(2));
         EXPECT_EQ(viewable(id), viewable(nativeWindowId(mainWindow)));
-        x("xdotool windowmap " + std::to_string(id) + " windowactivate " + std::to_string(id));
+        x("xdotool windowmap " + std::to_string(nativeWindowId(mainWindow)) + " windowmap " + std::to_string(id) +
+          " windowactivate " + std::to_string(id));
         ASSERT_TRUE(settle(1));
         ASSERT_TRUE(waitUntil([&] { return viewable(id) && activeWindow() == id; }));
 
