@@ -158,7 +158,15 @@ int IWindow::parentHeight() const
 
 QRect IWindow::widgetGeometry(const IRectangle& r, int parentHeight) const
 {
-    return QRect(r.minX(), parentHeight - r.maxY(), r.width(), r.height());
+    return withMinimumHeight(QRect(r.minX(), parentHeight - r.maxY(), r.width(), r.height()));
+}
+
+QRect IWindow::withMinimumHeight(const QRect& geometry) const
+{
+    const int missing = minimumHeight() - geometry.height();
+    if (missing <= 0)
+        return geometry;
+    return geometry.adjusted(0, -missing / 2, 0, missing - missing / 2);
 }
 
 IWindow& IWindow::moveSizeTo(const IRectangle& rectangle)
@@ -226,6 +234,15 @@ IWindow& IWindow::setBackgroundColor(const IColor& color)
     }
     return *this;
 }
+
+IWindow& IWindow::setTextEncoding(ITextEncoding encoding)
+{
+    if (widget_)
+        setTextEncodingOf(widget_, encoding);
+    return *this;
+}
+
+ITextEncoding IWindow::textEncoding() const { return textEncodingOf(widget_); }
 
 IWindow& IWindow::setAutoDeleteObject(bool autoDelete)
 {

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "exception.h"
 #include "frame_window.h"
 #include "handler.h"
+#include "spin_button.h"
 #include "static_text.h"
 
 namespace {
@@ -55,8 +57,32 @@ TEST(Coordinates, ComboBoxSitsAtTheTopOfItsRectangleAndEntryFieldFrameLiesAround
     const int closed = combo.widget()->sizeHint().height();
     EXPECT_EQ(combo.widget()->geometry(), QRect(10, 50, 200, closed));
 
-    IEntryField entry(3, &canvas, &canvas, IRectangle(10, 10, 110, 24));
-    EXPECT_EQ(entry.widget()->geometry(), QRect(7, 273, 106, 20));
+    IEntryField entry(3, &canvas, &canvas, IRectangle(10, 10, 110, 40));
+    EXPECT_EQ(entry.widget()->geometry(), QRect(7, 257, 106, 36));
+}
+
+// A control lower than the desktop needs for its kind grows about the middle
+// of its rectangle to the height the desktop's widget asks for.
+TEST(Coordinates, ControlsAreAtLeastAsHighAsTheirKindNeeds)
+{
+    ICanvas canvas(1, nullptr, nullptr, IRectangle(0, 0, 400, 300));
+    const IRectangle low(10, 100, 150, 110);
+    IEntryField entry(2, &canvas, &canvas, low);
+    ICheckBox checkBox(3, &canvas, &canvas, low);
+    IRadioButton radioButton(4, &canvas, &canvas, low);
+    IPushButton pushButton(5, &canvas, &canvas, low);
+    ISpinButton spinButton(6, &canvas, &canvas, low);
+    IComboBox comboBox(7, &canvas, &canvas, low);
+    IStaticText label(8, &canvas, &canvas, low);
+    const int middle = 300 - 105;
+    for (IWindow* control : std::vector<IWindow*>{&entry, &checkBox, &radioButton, &pushButton, &spinButton, &comboBox}) {
+        const QRect placed = control->widget()->geometry();
+        EXPECT_EQ(placed.height(), control->widget()->sizeHint().height()) << control->id();
+        EXPECT_GT(placed.height(), 10) << control->id();
+        EXPECT_LE(std::abs(placed.top() + placed.height() / 2 - middle), 1) << control->id();
+        EXPECT_EQ(control->rect(), low) << control->id();
+    }
+    EXPECT_EQ(label.widget()->geometry(), QRect(10, 190, 140, 10));
 }
 
 TEST(DialogUnits, ConvertWithTheMetricsOfTheGeneralFont)
