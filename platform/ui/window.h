@@ -117,6 +117,8 @@ private:
     void removeHandler(IHandler* handler);
     bool dispatch(IEvent& event);
     void placeChildren();
+    void placeGrownSiblings();
+    QRect awayFromSiblings(const QRect& geometry) const;
     void widgetDestroyed();
     int parentHeight() const;
 
