@@ -295,8 +295,9 @@ TEST_F(ProgramTest, ControlsDrawInTheFontOfTheDialogUnits)
     IFrameWindow* frame = openConfigurationWindow();
     ASSERT_NE(frame, nullptr);
     const QFontMetrics dialogUnitFont(IFont().qFont());
+    // A control whose page sets a font of its own (a text page's "Helv" 8) keeps it.
     for (QWidget* widget : frame->widget()->findChildren<QWidget*>()) {
-        if (!isControl(widget))
+        if (!isControl(widget) || (widget->testAttribute(Qt::WA_SetFont) && !dynamic_cast<INotebook*>(IWindow::windowFor(widget))))
             continue;
         const QFontMetrics drawn(widget->font());
         EXPECT_EQ(drawn.averageCharWidth(), dialogUnitFont.averageCharWidth()) << describe(widget);

@@ -162,6 +162,9 @@ TEST_F(NotebookTest, NoMinorTabRowAboveASectionWithoutMinorTabs)
     EXPECT_LT(withoutMinorTabs, 24);
     EXPECT_GE(belowMinorTabs, 24 + withoutMinorTabs);
     EXPECT_LT(book.tabBarOf(handles[2])->geometry().bottom(), belowMinorTabs);
+    book.turnToPage(handles[2]);
+    QApplication::processEvents();
+    EXPECT_TRUE(saveScreenshot(frame.widget(), "notebook_minor_tab.png"));
 }
 
 TEST_F(NotebookTest, TabAndPageButtonSizesAndTheMinimumSize)
