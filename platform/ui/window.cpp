@@ -176,6 +176,8 @@ IWindow& IWindow::moveSizeTo(const IRectangle& rectangle)
     if (placedByLayout_) {
         if (widget_)
             widget_->resize(rectangle.width(), rectangle.height());
+        if (parent_)
+            parent_->layoutChildSized(*this);
     } else {
         place();
         placeGrownSiblings();
@@ -246,6 +248,8 @@ void IWindow::placeChildren()
 }
 
 void IWindow::setPlacedByLayout() { placedByLayout_ = true; }
+
+void IWindow::layoutChildSized(IWindow&) {}
 
 IRectangle IWindow::rect() const
 {

@@ -105,6 +105,9 @@ protected:
     virtual int minimumHeight() const { return 0; }
     // `geometry` grown to minimumHeight about its middle.
     QRect withMinimumHeight(const QRect& geometry) const;
+    // A child placed by this window's layout was sized by the program; the
+    // window makes room for it (a frame takes the size of its client).
+    virtual void layoutChildSized(IWindow& child);
     // A Qt event of the widget; true when it is fully handled here.
     virtual bool widgetEvent(QEvent* event);
     // Places the widget again at the window's rectangle.

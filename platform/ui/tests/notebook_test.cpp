@@ -229,6 +229,13 @@ TEST_F(NotebookTest, MinimumSizeSizeAndRectHoldWheneverTheyAreAsked)
     QApplication::processEvents();
     EXPECT_EQ(book.calcMinimumSize(), grown);
 
+    // The notebook, placed by its frame, sized by the program: the frame follows.
+    book.sizeTo(grown);
+    EXPECT_EQ(book.size(), grown);
+    QApplication::processEvents();
+    EXPECT_EQ(book.size(), grown);
+    EXPECT_EQ(frame.size(), frame.frameRectFor(IRectangle(IPoint(), grown)).size());
+
     pages[1]->sizeTo(ISize(500, 200));
     EXPECT_EQ(pages[1]->size(), ISize(500, 200));
     EXPECT_EQ(book.calcMinimumSize().width() - grown.width(), 500 - 420);
