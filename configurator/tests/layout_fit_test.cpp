@@ -197,6 +197,32 @@ public:
         check(frame->widget());
     }
 
+    // Leaves the System page for another page while the directory holds no
+    // squish.cfg: the notebook's refusal box.
+    void refusalBoxRow(const Check& check)
+    {
+        IFrameWindow* frame = openConfigurationWindow();
+        ASSERT_NE(frame, nullptr);
+        auto* notebook = findWindowAs<ConfigNotebook>(frame, 1017);
+        ASSERT_NE(notebook, nullptr);
+        int other = 1;
+        while (other < ConfigNotebook::PAGE_COUNT && !notebook->window(notebook->pageHandle(other)))
+            ++other;
+        if (other == ConfigNotebook::PAGE_COUNT)
+            GTEST_SKIP() << "no page besides the System page yet";
+        SquishCfgPath = IString(dir.file("no-squish-here"));
+        bool seen = false;
+        answerModal([&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                seen = true;
+                check(box);
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        notebook->turnToPage(notebook->pageHandle(other));
+        EXPECT_TRUE(seen);
+    }
+
     // Runs `show`, which shows a message box owned by the main window, and checks the box.
     void messageBoxRow(const std::function<void(MainWindow*)>& show, const Check& check)
     {
@@ -259,6 +285,7 @@ const WindowRow WINDOWS[] = {
     {"old_file_converted_box",
      messageBox([](MainWindow* main) { MessageBoxNotices(main).oldFileConverted(SOME_FILE); })},
     {"save_failed_box", messageBox([](MainWindow* main) { MessageBoxNotices(main).saveFailed(SOME_FILE); })},
+    {"squish_cfg_refusal_box", [](LayoutFitTest& test, const Check& check) { test.refusalBoxRow(check); }},
     {"exception_box", messageBox([](MainWindow* main) {
          IAccessError error("The notebook has no such page.");
          ICommandEvent event(IEvent::command, main, 5001);
@@ -278,7 +305,8 @@ TEST_P(LayoutFitTest, EveryControlHoldsItsTextAndNoSiblingsOverlap)
             ADD_FAILURE() << problem;
         EXPECT_TRUE(window->grab().save(QString(row.name) + ".png", "PNG"));
     });
-    EXPECT_TRUE(checked);
+    if (!IsSkipped())
+        EXPECT_TRUE(checked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, LayoutFitTest, testing::ValuesIn(WINDOWS),
