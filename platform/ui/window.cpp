@@ -236,7 +236,7 @@ void IWindow::placeGrownSiblings()
     if (!parent_)
         return;
     for (IWindow* sibling : parent_->children_)
-        if (sibling != this && !sibling->placedByLayout_ && sibling->minimumHeight() > 0)
+        if (sibling != this && !sibling->placedByLayout_ && sibling->widget_ && sibling->minimumHeight() > 0)
             sibling->place();
 }
 
