@@ -4,6 +4,7 @@
 // has the focus; BS_DEFAULT makes a button the default button of its canvas,
 // which Enter presses when the focus is on a control that is no push button. Check boxes and radio buttons raise
 // `selected` when the user clicks them; select() from the program raises nothing.
+// Every button is at least as high as the desktop's button of its kind.
 #pragma once
 
 #include "text_control.h"
@@ -20,6 +21,7 @@ public:
 protected:
     IButton(unsigned long id, IWindow* parent, IWindow* owner, QAbstractButton* button, IStyle style);
     QAbstractButton* button() const;
+    int minimumHeight() const override;
 };
 
 class IPushButton : public IButton {
