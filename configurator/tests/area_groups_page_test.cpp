@@ -3,6 +3,7 @@
 // after File Save and after another configuration window changed the groups.
 // Every test that changes groups saves the file and reads it back with the
 // model, which is what tulmex reads.
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -489,9 +490,17 @@ TEST_F(AreaGroupsPageTest, ACommandOnAnOutdatedComboOnlyRefreshesThePage)
         {"a group added there", true, {THREE_GROUPS[0], THREE_GROUPS[1], THREE_GROUPS[2], {"New", 1, {}}}},
         {"one deleted and one added there", true, {THREE_GROUPS[0], THREE_GROUPS[2], {"New", 1, {}}}},
     };
-    for (unsigned long command : {4111ul, 4101ul}) {
+    struct Action {
+        const char* what;
+        std::function<void()> act;
+    } actions[] = {
+        {"Save", [this] { press(4111); }},
+        {"Delete", [this] { press(4101); }},
+        {"a line chosen", [this] { combo()->select(0); }},
+    };
+    for (const Action& action : actions) {
         for (const Case& c : changes) {
-            SCOPED_TRACE(std::string(c.what) + (command == 4111 ? ", Save" : ", Delete"));
+            SCOPED_TRACE(std::string(c.what) + ", " + action.what);
             clearConfiguration();
             openWith(THREE_GROUPS);
             AreaGroupsPage* first = page;
@@ -520,7 +529,7 @@ TEST_F(AreaGroupsPageTest, ACommandOnAnOutdatedComboOnlyRefreshesThePage)
             page = first;
             ConfigModified = 0;
             SourceCombosFilled = 0x1F;
-            press(command);
+            action.act();
             EXPECT_EQ(groupViews(), c.after);
             EXPECT_EQ(ConfigModified, 0);
             EXPECT_EQ(SourceCombosFilled, 0x1F);
