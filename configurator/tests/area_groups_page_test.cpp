@@ -390,6 +390,7 @@ TEST_F(AreaGroupsPageTest, TypingANameMakesANewGroupOnSave)
     } cases[] = {
         {"Sysops", -1, {"Sysops", 1, {"FIDO.SYSOP", "Fido.Sysop"}}},
         {"Chat", 3, {"Chat", 3, {"FIDO.SYSOP", "Fido.Sysop"}}},  // no check for a name in use
+        {"Ev", 0, {"Ev", 0, {"FIDO.SYSOP", "Fido.Sysop"}}},       // not completed to "Everything"
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -397,8 +398,10 @@ TEST_F(AreaGroupsPageTest, TypingANameMakesANewGroupOnSave)
         openWith(THREE_GROUPS);
         EXPECT_EQ(combo()->selection(), 0);
         EXPECT_TRUE(deleteEnabled());
+        combo()->setFocus();
         clearByKeyboard(combo());
         typeInto(combo(), c.typed);
+        EXPECT_EQ(combo()->text(), c.typed);
         EXPECT_EQ(combo()->selection(), IComboBox::notFound);
         EXPECT_EQ(lines(selectedTags()), std::vector<IString>{"FIDO.SYSOP"});
         EXPECT_EQ(checkedKind(), 1);
