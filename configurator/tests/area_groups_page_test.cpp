@@ -169,8 +169,7 @@ protected:
         EXPECT_TRUE(sendCommand(5003));
         EXPECT_EQ(ConfigModified, 0);
         MessageBoxNotices notices(mainWindow);
-        loadConfiguration(mainWindow->fileName, notices);
-        EXPECT_FALSE(notices.refusedFile());
+        EXPECT_TRUE(loadConfiguration(mainWindow->fileName, notices));
         EXPECT_TRUE(endEntryIsEmpty());
         return groupViews();
     }
