@@ -121,7 +121,7 @@ TEST_F(AreaGroupsTulmexTest, AGroupSavedOnThePageIsTheSourceOfAKillJob)
         job->source = IString("[") + group.name + "]";
     }
     findWindowAs<IComboBox>(page, 4114)->select(0);
-    EXPECT_TRUE(saveScreenshot(frame, "area_groups_page.png"));
+    EXPECT_TRUE(saveScreenshot(frame, "area_groups_page_example_node.png"));
     mainWindow->fileName = (node + "/groups.cfg").c_str();
     ASSERT_TRUE(sendCommand(5003));
     ASSERT_EQ(ConfigModified, 0);
