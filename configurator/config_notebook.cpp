@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "area_groups_page.h"
 #include "canvas.h"
 #include "config_model.h"
 #include "exception.h"
@@ -31,7 +32,7 @@ struct PageKind {
 // The pages in notebook order.
 const PageKind PAGE_KINDS[ConfigNotebook::PAGE_COUNT] = {
     {true, createPage<SystemPage>},  // System
-    {true, nullptr},                 // Area Groups
+    {true, createPage<AreaGroupsPage>},  // Area Groups
     {true, nullptr},                 // Move
     {false, nullptr},                // Move exceptions
     {true, nullptr},                 // Forward

@@ -276,6 +276,7 @@ const WindowRow WINDOWS[] = {
     {"about_box", dialog(5010)},
     {"execute_dialog", dialog(5005)},
     {"system_page", notebookPage(0)},
+    {"area_groups_page", notebookPage(1)},
     {"unsaved_changes_box", messageBox([](MainWindow* main) {
          ConfigModified = 1;
          ICommandEvent newCommand(IEvent::command, main, 5001);
