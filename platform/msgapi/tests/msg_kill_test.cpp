@@ -1,5 +1,6 @@
-// A writer killed at any moment leaves every message of a *.MSG area whole or
+// A writer killed at any of its file calls leaves every message of a *.MSG area whole or
 // absent, and the area opens again.
+#include "file_io.h"
 #include "msg_area.h"
 
 #include "msg_test_support.h"
@@ -11,10 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <random>
-#include <thread>
 
 namespace {
 
@@ -73,11 +72,14 @@ TEST(MsgKill, EveryMessageIsWholeOrAbsentAfterAKill) {
     std::mt19937 random(12345);
     int checked = 0;
     for (int round = 0; round < 25; ++round) {
+        // Killed at a file call of its own, picked at random.
+        std::uint64_t call = 1 + random() % 150;
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0) writeForever(path, static_cast<unsigned>(round));
-        std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 30000));
-        ::kill(child, SIGKILL);
+        if (child == 0) {
+            setFileFault(FileFault::KILL, call);
+            writeForever(path, static_cast<unsigned>(round));
+        }
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself";

@@ -1,7 +1,8 @@
 // A child process moves messages between two Squish bases, adds and marks
-// messages, and is killed with SIGKILL at random moments. Afterwards both
-// bases must open, every message in them must be whole, and no message that
-// was being moved may be missing from both.
+// messages, and is killed with SIGKILL at a random one of its file calls.
+// Afterwards both bases must open, every message in them must be whole, and
+// no message that was being moved may be missing from both.
+#include "file_io.h"
 #include "msgapi.h"
 
 #include "squish_test_support.h"
@@ -106,11 +107,14 @@ TEST(SquishKillTest, EveryMessageIsWholeOrAbsentAndNoMovedMessageIsLost) {
     }
     std::mt19937 random(20261216);
     for (unsigned round = 0; round < 20; ++round) {
+        // Killed at a file call of its own, picked at random.
+        std::uint64_t call = 1 + random() % 3000;
         pid_t child = fork();
         ASSERT_GE(child, 0);
-        if (child == 0) runChild(first, second, round);
-        usleep(static_cast<useconds_t>(random() % 200000));
-        kill(child, SIGKILL);
+        if (child == 0) {
+            setFileFault(FileFault::KILL, call);
+            runChild(first, second, round);
+        }
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "child ended by itself in round " << round;
