@@ -5,17 +5,19 @@ template <>
 struct JobKind<MoveJob> {
     static constexpr const char* criteriaHeading = "MOVE: (";
     static constexpr const char* reportHeading = "Moved Msg (";
+    static constexpr const char* failureConsole = "\aError while moving";
+    static constexpr const char* failureLog = "!!Error while moving";
     static constexpr bool hasDestination = true;
     static constexpr bool hasIndexShortcut = false;
 
     static bool needsDestinationArea(const MoveJob&) { return true; }
 
+    // The source message is deleted only once its copy is in the destination.
     static ActionOutcome act(JobScan<MoveJob>& scan) {
         if (copyMessageToArea(*scan.area, scan.number, scan.destinationArea, IString()) == 0 &&
             scan.area->deleteMessage(scan.number) == 0)
             return ActionOutcome::Done;
-        consoleLine("\aError while moving");
-        logLine("!!Error while moving");
+        scan.reportFailure();
         return ActionOutcome::RunEnds;
     }
 };
