@@ -208,8 +208,10 @@ template <class Job>
 bool JobScan<Job>::handleMatch(const std::vector<IString>& extraLines) {
     if (!TestMode) {
         ActionOutcome outcome = Kind::act(*this);
-        if (outcome == ActionOutcome::RunEnds || outcome == ActionOutcome::NotDone) failureReported_ = true;
-        if (outcome == ActionOutcome::RunEnds) return false;
+        if (outcome == ActionOutcome::RunEnds) {
+            failureReported_ = true;
+            return false;
+        }
         if (outcome == ActionOutcome::NotDone) return true;
         if (outcome == ActionOutcome::DoneRunEnds) {
             report(extraLines);
