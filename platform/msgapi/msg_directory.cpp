@@ -1,5 +1,6 @@
 #include "msg_directory.h"
 
+#include "file_io.h"
 #include "file_path.h"
 
 #include <cerrno>
@@ -144,16 +145,16 @@ std::uint32_t MsgDirectory::createFile(const std::string& bytes, std::uint32_t f
     FileDescriptor file = createTemporary(temporary);
     if (!file.isOpen()) return 0;
     std::uint32_t created = 0;
-    if (writeAllAt(file, bytes.data(), bytes.size(), 0)) {
+    if (writeFileAt(file.get(), bytes.data(), bytes.size(), 0)) {
         for (std::uint32_t number = first; number != 0 && number <= MSG_HIGHEST_NUMBER; ++number) {
-            if (::linkat(descriptor_.get(), temporary.c_str(), descriptor_.get(), msgFileName(number).c_str(), 0) == 0) {
+            if (linkFile(descriptor_.get(), temporary.c_str(), descriptor_.get(), msgFileName(number).c_str())) {
                 created = number;
                 break;
             }
             if (errno != EEXIST) break;
         }
     }
-    ::unlinkat(descriptor_.get(), temporary.c_str(), 0);
+    unlinkFile(descriptor_.get(), temporary.c_str());
     noteChange(before, created);
     return created;
 }
@@ -161,7 +162,7 @@ std::uint32_t MsgDirectory::createFile(const std::string& bytes, std::uint32_t f
 bool MsgDirectory::removeFile(std::uint32_t number) const {
     struct stat before;
     if (::fstat(descriptor_.get(), &before) != 0) return false;
-    bool removed = ::unlinkat(descriptor_.get(), msgFileName(number).c_str(), 0) == 0;
+    bool removed = unlinkFile(descriptor_.get(), msgFileName(number).c_str());
     noteChange(before, 0);
     return removed;
 }
@@ -179,17 +180,5 @@ bool readWholeFile(const FileDescriptor& file, std::size_t largest, std::string&
         done += static_cast<std::size_t>(got);
     }
     bytes.resize(done);
-    return true;
-}
-
-bool writeAllAt(const FileDescriptor& file, const void* data, std::size_t size, std::int64_t offset) {
-    const char* bytes = static_cast<const char*>(data);
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t put = ::pwrite(file.get(), bytes + done, size - done, static_cast<off_t>(offset + done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        done += static_cast<std::size_t>(put);
-    }
     return true;
 }

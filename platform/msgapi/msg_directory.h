@@ -75,6 +75,3 @@ std::string msgFileName(std::uint32_t number);
 
 // The whole content of an open file; false when it is larger than `largest`.
 bool readWholeFile(const FileDescriptor& file, std::size_t largest, std::string& bytes);
-
-// Writes all of `size` bytes at `offset` of an open file.
-bool writeAllAt(const FileDescriptor& file, const void* data, std::size_t size, std::int64_t offset);

@@ -1,6 +1,7 @@
 #include "msg_message.h"
 
 #include "api_state.h"
+#include "file_io.h"
 #include "msg_writer.h"
 
 #include <algorithm>
@@ -73,7 +74,7 @@ int MsgMessage::writeMessage(int append, const MessageHeader* header, const char
 int MsgMessage::rewriteHeader(const MessageHeader& header) {
     unsigned char bytes[MSG_HEADER_SIZE];
     encodeMsgHeader(header, bytes);
-    if (!writeAllAt(file_, bytes, sizeof bytes, 0)) return -1;
+    if (!writeFileAt(file_.get(), bytes, sizeof bytes, 0)) return -1;
     content_.header = header;
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "squish_base.h"
 
 #include "byte_order.h"
+#include "file_io.h"
 #include "msgapi.h"
 
 #include <algorithm>
@@ -130,9 +131,11 @@ bool SquishBase::openFiles(bool create) {
 
 bool SquishBase::createFiles() {
     std::string indexPath = basePath_ + ".sqi";
-    int indexFd = ::open(indexPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int indexFd = ::open(indexPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (indexFd < 0) return false;
+    bool emptied = truncateFile(indexFd, 0);
     ::close(indexFd);
+    if (!emptied) return false;
 
     // The data file appears under its name only once its header is complete.
     std::string temporary = basePath_ + ".sqd.XXXXXX";
@@ -142,10 +145,10 @@ bool SquishBase::createFiles() {
     umask(mask);
     unsigned char bytes[SQUISH_BASE_HEADER_SIZE];
     encodeSquishBaseHeader(SquishBaseHeader(), bytes);
-    bool ok = fchmod(fd, 0666 & ~mask) == 0 && pwrite(fd, bytes, sizeof bytes, 0) == sizeof bytes;
+    bool ok = fchmod(fd, 0666 & ~mask) == 0 && writeFileAt(fd, bytes, sizeof bytes, 0);
     ::close(fd);
-    ok = ok && (link(temporary.c_str(), (basePath_ + ".sqd").c_str()) == 0 || errno == EEXIST);
-    unlink(temporary.c_str());
+    ok = ok && (linkFile(AT_FDCWD, temporary.c_str(), AT_FDCWD, (basePath_ + ".sqd").c_str()) || errno == EEXIST);
+    unlinkFile(AT_FDCWD, temporary.c_str());
     return ok;
 }
 

@@ -1,5 +1,7 @@
 #include "squish_file.h"
 
+#include "file_io.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -120,21 +122,16 @@ bool SquishFile::read(std::uint64_t offset, void* bytes, std::size_t length) {
 }
 
 bool SquishFile::write(std::uint64_t offset, const void* bytes, std::size_t length) {
-    const auto* in = static_cast<const unsigned char*>(bytes);
-    while (length > 0) {
-        ssize_t put = pwrite(fd_, in, length, static_cast<off_t>(offset));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        in += put;
-        offset += static_cast<std::uint64_t>(put);
-        length -= static_cast<std::size_t>(put);
+    if (!writeFileAt(fd_, bytes, length, offset)) {
+        refreshSize();
+        return false;
     }
-    if (offset > size_) size_ = offset;
+    if (offset + length > size_) size_ = offset + length;
     return true;
 }
 
 bool SquishFile::truncate(std::uint64_t length) {
-    if (ftruncate(fd_, static_cast<off_t>(length)) != 0) return false;
+    if (!truncateFile(fd_, length)) return false;
     if (length < size_) unmap();
     size_ = length;
     return true;
