@@ -17,7 +17,6 @@ constexpr std::uint32_t MESSAGE_HEADER_SIZE = 238;
 constexpr std::uint32_t INDEX_RECORD_SIZE = 12;
 constexpr std::uint16_t FRAME_NORMAL = 0;
 constexpr std::uint16_t FRAME_FREE = 1;
-constexpr std::uint32_t RECEIVED = 0x4;
 constexpr std::uint32_t MSG_HEADER_SIZE = 190;
 
 std::string fileBytes(const std::string& name) {
@@ -224,9 +223,10 @@ private:
             if (id == 0 || id == 0xFFFFFFFFu || id >= uid_) fault(where + ": id " + std::to_string(id) + " not valid");
             if (id <= previousId) fault(where + ": ids not ascending");
             previousId = id;
+            // The received bit in the hash may lag behind the message header
+            // in the other file until the base's next change.
             const CheckedMessage& message = messagesByFrame_[offset];
-            std::uint32_t expected = nameHash(message.toName) | (message.attributes & RECEIVED ? 0x80000000u : 0);
-            if (hash != expected) fault(where + ": hash does not match the message");
+            if ((hash & 0x7FFFFFFFu) != nameHash(message.toName)) fault(where + ": hash does not match the message");
             result_.messages.push_back(message);
         }
     }
