@@ -20,10 +20,10 @@ SquishAreaHandle::~SquishAreaHandle() { closeMessageArea(); }
 
 int SquishAreaHandle::closeMessageArea() {
     if (!base_) return 0;
-    base_->detach(cursor_.get());
+    bool ok = base_->detach(cursor_.get()) && !cursor_->failed;
     base_.reset();
     SquishBase::serviceAll();
-    return 0;
+    return ok ? 0 : -1;
 }
 
 std::uint32_t SquishAreaHandle::highestMessage() {
@@ -37,11 +37,11 @@ std::unique_ptr<MessageHandle> SquishAreaHandle::openMessage(int mode, std::int6
     SquishBase::serviceAll();
     if (mode == OPEN_CREATE) {
         if (number != 0 || !base_->beginChange()) return nullptr;
-        if (!base_->prepareForNewMessage()) {
-            base_->endChange();
-            return nullptr;
-        }
-        cursor_->current = base_->messageCount() + 1;
+        bool room = base_->prepareForNewMessage();
+        std::uint32_t number = base_->messageCount() + 1;
+        base_->endChange();
+        if (!room) return nullptr;
+        cursor_->current = number;
         return std::make_unique<SquishMessage>(base_, cursor_);
     }
     if (mode != OPEN_READ && mode != OPEN_UPDATE) return nullptr;
@@ -71,7 +71,8 @@ std::unique_ptr<MessageHandle> SquishAreaHandle::openExisting(int mode, std::uin
         if (record.offset != 0 && base_->loadFrame(record.offset, frame))
             bytes = base_->data().view(std::uint64_t(record.offset) + SQUISH_FRAME_HEADER_SIZE, MESSAGE_HEADER_SIZE);
         // Older writers leave the id out of the header; then the index is trusted.
-        if (bytes && (!(decodeUInt32(bytes) & ATTR_UID_PRESENT) || decodeUInt32(bytes + 214) == record.messageId))
+        if (bytes && (!(decodeUInt32(bytes + message_offset::ATTRIBUTES) & ATTR_UID_PRESENT) ||
+                      decodeUInt32(bytes + message_offset::MESSAGE_ID) == record.messageId))
             return std::make_unique<SquishMessage>(base_, mode, number, record, frame);
         // The index may have changed since it was read: look at it once more.
         SquishIndexRecord fresh;
@@ -87,7 +88,7 @@ int SquishAreaHandle::deleteMessage(std::uint32_t number) {
     if (!base_) return -1;
     SquishBase::serviceAll();
     if (number == 0 || number > highestMessage() || !base_->beginChange()) return -1;
-    bool ok = base_->deleteMessage(number - 1);
+    bool ok = base_->deleteMessage(number - 1, cursor_.get());
     base_->endChange();
     return ok ? 0 : -1;
 }

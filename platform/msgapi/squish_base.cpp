@@ -3,26 +3,19 @@
 #include "byte_order.h"
 #include "file_io.h"
 #include "msgapi.h"
+#include "squish_free_chain.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr double LOCK_WAIT_SECONDS = 5.0;
 constexpr double LOCK_HOLD_SECONDS = 0.5;
-constexpr std::size_t NEW_FRAMES_LIMIT = 1 << 20;
-constexpr std::uint32_t INDEX_CHUNK_RECORDS = 4096;
-constexpr std::uint32_t COMPACT_CHUNK_RECORDS = 65536;
-constexpr int FREE_CHAIN_SEARCH_LIMIT = 64;
-constexpr std::size_t NEIGHBOUR_LIMIT = 4096;
-constexpr std::uint32_t BLANK_ID = 0xFFFFFFFF;
 
 std::vector<SquishBase*>& openBases() {
     // Never destroyed: a handle that outlives the program's statics still closes.
@@ -46,12 +39,7 @@ bool sameFile(const std::string& path, const SquishFile& file) {
            st.st_ino == inode;
 }
 
-std::string encodeIndexRecords(const SquishIndexRecord* records, std::size_t count) {
-    std::string bytes(count * SQUISH_INDEX_RECORD_SIZE, '\0');
-    auto* out = reinterpret_cast<unsigned char*>(bytes.data());
-    for (std::size_t i = 0; i < count; ++i) encodeSquishIndexRecord(records[i], out + i * SQUISH_INDEX_RECORD_SIZE);
-    return bytes;
-}
+bool isBlank(const SquishIndexRecord& record) { return record.offset == 0 && record.messageId == SQUISH_BLANK_ID; }
 
 }  // namespace
 
@@ -75,40 +63,28 @@ std::shared_ptr<SquishBase> SquishBase::open(const std::string& basePath, bool c
 void SquishBase::serviceAll() {
     if (lockedBases == 0) return;
     for (SquishBase* base : openBases())
-        if (base->locked_ && base->changeDepth_ == 0 && base->holdsLockTooLong()) base->release();
+        if (base->locked_ && base->changeDepth_ == 0 && base->holdsLockTooLong()) base->release(false);
 }
 
 void SquishBase::flushAll() {
     for (SquishBase* base : openBases())
-        if (base->changeDepth_ == 0) base->release();
-}
-
-bool SquishBase::flushAllNewMessages() {
-    bool ok = true;
-    for (SquishBase* base : openBases()) ok = base->flushNewMessagesSafely() && ok;
-    return ok;
-}
-
-bool SquishBase::flushNewMessagesSafely() {
-    if (flushNewMessages()) return true;
-    // A message moved here may be missing: keep every message that was to be
-    // deleted anywhere.
-    for (SquishBase* base : openBases()) base->pendingDeletions_.clear();
-    return false;
+        if (base->changeDepth_ == 0) base->release(true);
 }
 
 SquishBase::SquishBase(const std::string& basePath) : basePath_(basePath) {}
 
 SquishBase::~SquishBase() {
-    release();
+    release(true);
     auto& bases = openBases();
     bases.erase(std::remove(bases.begin(), bases.end(), this), bases.end());
 }
 
 void SquishBase::attach(SquishCursor* cursor) { cursors_.push_back(cursor); }
 
-void SquishBase::detach(SquishCursor* cursor) {
+bool SquishBase::detach(SquishCursor* cursor) {
+    bool ok = cursors_.size() > 1 || release(true);
     cursors_.erase(std::remove(cursors_.begin(), cursors_.end(), cursor), cursors_.end());
+    return ok;
 }
 
 bool SquishBase::openFiles(bool create) {
@@ -166,32 +142,11 @@ bool SquishBase::writeHeader() {
 }
 
 bool SquishBase::lock() {
-    struct flock request {};
-    request.l_type = F_WRLCK;
-    request.l_whence = SEEK_SET;
-    request.l_start = 0;
-    request.l_len = 1;
-    double deadline = secondsNow() + LOCK_WAIT_SECONDS;
-    int command = F_OFD_SETLK;
-    for (;;) {
-        if (fcntl(data_.descriptor(), command, &request) == 0) return true;
-        if (errno == EINVAL && command == F_OFD_SETLK) {
-            command = F_SETLK;
-            continue;
-        }
-        if (errno != EACCES && errno != EAGAIN && errno != EINTR) return false;
-        if (secondsNow() > deadline) return false;
-        usleep(5000);
-    }
-}
-
-void SquishBase::unlock() {
-    struct flock request {};
-    request.l_type = F_UNLCK;
-    request.l_whence = SEEK_SET;
-    request.l_start = 0;
-    request.l_len = 1;
-    if (fcntl(data_.descriptor(), F_OFD_SETLK, &request) != 0) fcntl(data_.descriptor(), F_SETLK, &request);
+    if (lock_.tryTake(data_.descriptor())) return true;
+    // Never wait while holding another base's lock.
+    for (SquishBase* base : openBases())
+        if (base != this && base->changeDepth_ == 0) base->release(false);
+    return lock_.waitFor(data_.descriptor());
 }
 
 bool SquishBase::filesReplaced() {
@@ -207,20 +162,27 @@ bool SquishBase::beginChange() {
             if (!lock()) return false;
             if (!filesReplaced()) break;
             // Another tool replaced the base (a packer): work on the new files.
-            unlock();
+            lock_.release(data_.descriptor());
             if (attempt == 2 || !data_.open(basePath_ + ".sqd") || !index_.open(basePath_ + ".sqi") ||
                 !data_.identity(device_, inode_))
                 return false;
         }
         if (!readHeader(header_)) {
-            unlock();
+            lock_.release(data_.descriptor());
             return false;
         }
         diskCount_ = countInIndex(header_.messageCount);
+        // Blank records at the end of the count are no messages: the next
+        // header written stops counting them.
+        SquishIndexRecord record;
+        while (diskCount_ > 0 && cache_.record(index_, diskCount_ - 1, diskCount_, 0, true, record) &&
+               isBlank(record))
+            --diskCount_;
         lastSeenCount_ = diskCount_;
         locked_ = true;
         ++lockedBases;
         lockedAt_ = secondsNow();
+        indexedValid_ = false;
         ++generation_;
     }
     ++changeDepth_;
@@ -229,28 +191,55 @@ bool SquishBase::beginChange() {
 
 void SquishBase::endChange() {
     if (changeDepth_ > 0) --changeDepth_;
-    if (changeDepth_ == 0 && locked_ && holdsLockTooLong()) release();
+    if (changeDepth_ == 0 && locked_ && holdsLockTooLong()) release(false);
 }
 
-void SquishBase::release() {
-    if (!locked_) return;
-    if (!pendingDeletions_.empty()) flushAllNewMessages();
-    if (flushNewMessagesSafely()) flushDeletions();
-    pendingDeletions_.clear();
-    newRecords_.clear();
-    newFrames_.clear();
-    linkAfterFlush_ = 0;
-    unlock();
+bool SquishBase::release(bool final) {
+    if (!locked_) return true;
+    if (!applyDeletions()) {
+        reportFailure();
+        if (!final && !deletions_.empty()) {
+            // Kept, so that the handles' view stays; tried again later.
+            lockedAt_ = secondsNow();
+            return false;
+        }
+        // Given up: the messages stay.
+        deletions_.clear();
+        unlockAfterChanges();
+        return false;
+    }
+    unlockAfterChanges();
+    return true;
+}
+
+void SquishBase::unlockAfterChanges() {
+    lastFrameAt_ = 0;
+    lock_.release(data_.descriptor());
     locked_ = false;
     --lockedBases;
+    indexedValid_ = false;
+    indexed_.clear();
     lastSeenCount_ = diskCount_;
     ++generation_;
 }
 
+void SquishBase::reloadAfterFailure() {
+    lastFrameAt_ = 0;
+    SquishBaseHeader header;
+    if (readHeader(header)) {
+        header_ = header;
+        diskCount_ = countInIndex(header.messageCount);
+    }
+    indexedValid_ = false;
+    ++generation_;
+}
+
+void SquishBase::reportFailure() {
+    for (SquishCursor* cursor : cursors_) cursor->failed = true;
+}
+
 std::uint32_t SquishBase::messageCount() {
-    if (locked_)
-        return diskCount_ - static_cast<std::uint32_t>(pendingDeletions_.size()) +
-               static_cast<std::uint32_t>(newRecords_.size());
+    if (locked_) return diskCount_ - deletions_.size();
     SquishBaseHeader header;
     if (!readHeader(header)) return 0;
     std::uint32_t count = countInIndex(header.messageCount);
@@ -268,31 +257,16 @@ std::uint32_t SquishBase::countInIndex(std::uint32_t headerCount) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(headerCount, records));
 }
 
-std::uint32_t SquishBase::diskPosition(std::uint32_t position) const {
-    // The first pending deletion with more survivors before it than `position`.
-    std::size_t low = 0;
-    std::size_t high = pendingDeletions_.size();
-    while (low < high) {
-        std::size_t middle = (low + high) / 2;
-        if (pendingDeletions_[middle] - middle > position)
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    return position + static_cast<std::uint32_t>(low);
-}
-
 bool SquishBase::recordAt(std::uint32_t position, SquishIndexRecord& record) {
     return readRecord(position, record, false);
 }
 
 bool SquishBase::readRecord(std::uint32_t position, SquishIndexRecord& record, bool alone) {
     // Unlocked, the count is the one last read from the base header.
-    if (!locked_) return position < lastSeenCount_ && diskRecord(position, record, alone);
+    if (!locked_) return position < lastSeenCount_ && cache_.record(index_, position, lastSeenCount_, generation_,
+                                                                     alone, record);
     if (position >= messageCount()) return false;
-    std::uint32_t onDisk = diskCount_ - static_cast<std::uint32_t>(pendingDeletions_.size());
-    if (position >= onDisk && !flushNewMessagesSafely()) return false;
-    return diskRecord(diskPosition(position), record, alone);
+    return cache_.record(index_, deletions_.indexPosition(position), diskCount_, generation_, alone, record);
 }
 
 bool SquishBase::freshRecordAt(std::uint32_t position, SquishIndexRecord& record) {
@@ -302,37 +276,6 @@ bool SquishBase::freshRecordAt(std::uint32_t position, SquishIndexRecord& record
         !index_.read(std::uint64_t(position) * SQUISH_INDEX_RECORD_SIZE, bytes, sizeof bytes))
         return false;
     decodeSquishIndexRecord(bytes, record);
-    return true;
-}
-
-bool SquishBase::diskRecord(std::uint32_t position, SquishIndexRecord& record, bool alone) {
-    bool cached = cacheGeneration_ == generation_ && position >= cacheFirst_ && position - cacheFirst_ < cache_.size();
-    if (!cached && alone) {
-        unsigned char bytes[SQUISH_INDEX_RECORD_SIZE];
-        if (!index_.read(std::uint64_t(position) * SQUISH_INDEX_RECORD_SIZE, bytes, sizeof bytes)) return false;
-        decodeSquishIndexRecord(bytes, record);
-        return true;
-    }
-    if (!cached && !loadIndexChunk(position)) return false;
-    record = cache_[position - cacheFirst_];
-    return true;
-}
-
-bool SquishBase::loadIndexChunk(std::uint32_t position) {
-    cache_.clear();
-    std::uint32_t limit = locked_ ? diskCount_ : lastSeenCount_;
-    if ((std::uint64_t(position) + 1) * SQUISH_INDEX_RECORD_SIZE > index_.size()) index_.refreshSize();
-    limit = static_cast<std::uint32_t>(std::min<std::uint64_t>(limit, index_.size() / SQUISH_INDEX_RECORD_SIZE));
-    if (position >= limit) return false;
-    std::uint32_t first = position - position % INDEX_CHUNK_RECORDS;
-    std::uint32_t count = std::min(INDEX_CHUNK_RECORDS, limit - first);
-    std::string bytes(std::size_t(count) * SQUISH_INDEX_RECORD_SIZE, '\0');
-    if (!index_.read(std::uint64_t(first) * SQUISH_INDEX_RECORD_SIZE, bytes.data(), bytes.size())) return false;
-    cache_.resize(count);
-    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (std::uint32_t i = 0; i < count; ++i) decodeSquishIndexRecord(in + i * SQUISH_INDEX_RECORD_SIZE, cache_[i]);
-    cacheFirst_ = first;
-    cacheGeneration_ = generation_;
     return true;
 }
 
@@ -355,7 +298,7 @@ std::int64_t SquishBase::positionOfId(std::uint32_t id, bool orLower) {
     // Not found by halving: the index may be out of order, so look at every record.
     std::int64_t lower = -1;
     for (std::uint32_t position = 0; position < count; ++position) {
-        if (!recordAt(position, record)) continue;
+        if (!recordAt(position, record) || isBlank(record)) continue;
         if (record.messageId == id) return position;
         if (record.messageId < id) lower = position;
     }
@@ -375,29 +318,17 @@ bool SquishBase::loadFrame(std::uint32_t offset, SquishFrameHeader& frame) {
     return end <= data_.size() || (data_.refreshSize() && end <= data_.size());
 }
 
-bool SquishBase::readFrameHeader(std::uint32_t offset, SquishFrameHeader& frame) {
-    if (offset < SQUISH_BASE_HEADER_SIZE || offset >= header_.endFrame) return false;
-    const unsigned char* bytes = data_.view(offset, SQUISH_FRAME_HEADER_SIZE);
-    if (!bytes) return false;
-    decodeSquishFrameHeader(bytes, frame);
-    return frame.id == SQUISH_FRAME_ID;
-}
-
-bool SquishBase::writeFrameHeader(std::uint32_t offset, const SquishFrameHeader& frame) {
-    unsigned char bytes[SQUISH_FRAME_HEADER_SIZE];
-    encodeSquishFrameHeader(frame, bytes);
-    return data_.write(offset, bytes, sizeof bytes);
-}
-
 bool SquishBase::prepareForNewMessage() {
     if (header_.maxMessages != 0) {
         while (messageCount() >= header_.maxMessages && messageCount() > header_.skipMessages)
-            if (!deleteMessage(header_.skipMessages)) break;
+            if (!deleteMessage(header_.skipMessages, nullptr)) break;
     }
-    if (diskCount_ + newRecords_.size() >= SQUISH_MAX_MESSAGES && !pendingDeletions_.empty()) {
-        if (!flushAllNewMessages() || !flushDeletions()) return false;
+    // The new record goes after every record on disk, the deleted ones included.
+    if (diskCount_ >= SQUISH_MAX_MESSAGES && !deletions_.empty() && !applyDeletions()) {
+        reportFailure();
+        return false;
     }
-    return messageCount() < SQUISH_MAX_MESSAGES && header_.nextId != 0 && header_.nextId != BLANK_ID;
+    return diskCount_ < SQUISH_MAX_MESSAGES && header_.nextId != 0 && header_.nextId != SQUISH_BLANK_ID;
 }
 
 bool SquishBase::addMessage(std::string& message, std::uint32_t controlLength, std::uint32_t hash, SquishCursor* by) {
@@ -407,18 +338,25 @@ bool SquishBase::addMessage(std::string& message, std::uint32_t controlLength, s
     if (!framesEndInFile()) return false;
     std::uint32_t id = header_.nextId;
     auto* bytes = reinterpret_cast<unsigned char*>(message.data());
-    encodeUInt32(bytes, decodeUInt32(bytes) | ATTR_UID_PRESENT);
-    encodeUInt32(bytes + 214, id);
-    SquishIndexRecord record{0, id, hash};
+    encodeUInt32(bytes + message_offset::ATTRIBUTES, decodeUInt32(bytes + message_offset::ATTRIBUTES) | ATTR_UID_PRESENT);
+    encodeUInt32(bytes + message_offset::MESSAGE_ID, id);
 
     std::uint32_t countBefore = messageCount();
-    ++header_.nextId;
-    std::uint32_t frameLength = 0;
-    std::uint32_t freeFrame = takeFreeFrame(length, frameLength);
-    if (freeFrame != 0) {
-        if (!writeIntoFreeFrame(freeFrame, frameLength, message, controlLength, record)) return false;
+    SquishFreeChain freeChain(frames_);
+    std::uint32_t frameLength = length;
+    const std::vector<std::uint32_t>* indexed = header_.freeFrame != 0 ? indexedFrames() : nullptr;
+    std::uint32_t offset = indexed ? freeChain.reusableLast(length, *indexed, frameLength) : 0;
+    bool ok;
+    if (offset != 0) {
+        ok = freeChain.takeLast() && writeNewFrame(offset, frameLength, message, controlLength, {0, id, hash});
     } else {
-        bufferNewFrame(message, controlLength, record);
+        offset = header_.endFrame;
+        header_.endFrame += SQUISH_FRAME_HEADER_SIZE + length;
+        ok = writeNewFrame(offset, length, message, controlLength, {0, id, hash});
+    }
+    if (!ok) {
+        reloadAfterFailure();
+        return false;
     }
     for (SquishCursor* cursor : cursors_)
         if (cursor != by) ++cursor->hidden;
@@ -426,61 +364,45 @@ bool SquishBase::addMessage(std::string& message, std::uint32_t controlLength, s
     return true;
 }
 
-bool SquishBase::framesEndInFile() {
-    // A base whose frames end past its file is broken: nothing is added to it.
-    auto known = [&] { return data_.size() + newFrames_.size(); };
-    return header_.endFrame <= known() || (data_.refreshSize() && header_.endFrame <= known());
-}
-
-std::uint32_t SquishBase::takeFreeFrame(std::uint32_t length, std::uint32_t& frameLength) {
-    if (header_.freeFrame == 0 || !flushNewMessagesSafely()) return 0;
-    std::uint32_t previous = 0;
-    std::uint32_t offset = header_.freeFrame;
-    for (int step = 0; offset != 0 && step < FREE_CHAIN_SEARCH_LIMIT; ++step) {
-        SquishFrameHeader frame;
-        if (!readFrameHeader(offset, frame) || frame.type != FRAME_FREE || frame.prev != previous ||
-            frame.next == offset)
-            return 0;
-        if (frame.frameLength >= length &&
-            std::uint64_t(offset) + SQUISH_FRAME_HEADER_SIZE + frame.frameLength <= header_.endFrame) {
-            SquishFrameHeader neighbour;
-            if (frame.next != 0 && (!readFrameHeader(frame.next, neighbour) || neighbour.type != FRAME_FREE))
-                return 0;
-            if (previous != 0) {
-                SquishFrameHeader before;
-                if (!readFrameHeader(previous, before)) return 0;
-                before.next = frame.next;
-                if (!writeFrameHeader(previous, before)) return 0;
-            } else {
-                header_.freeFrame = frame.next;
-            }
-            if (frame.next != 0) {
-                neighbour.prev = previous;
-                if (!writeFrameHeader(frame.next, neighbour)) return 0;
-            } else {
-                header_.lastFreeFrame = previous;
-            }
-            if (!writeHeader()) return 0;
-            frameLength = frame.frameLength;
-            return offset;
-        }
-        previous = offset;
-        offset = frame.next;
-    }
-    return 0;
-}
-
-bool SquishBase::writeIntoFreeFrame(std::uint32_t offset, std::uint32_t frameLength, const std::string& message,
-                                    std::uint32_t controlLength, const SquishIndexRecord& record) {
+bool SquishBase::writeNewFrame(std::uint32_t offset, std::uint32_t frameLength, const std::string& message,
+                               std::uint32_t controlLength, const SquishIndexRecord& record) {
+    // The frame and the link to it from the last frame, then its index
+    // record past the count, then the header that counts it: cut off
+    // anywhere in between, the base reads as before and the next message
+    // appended takes the same place.
+    std::uint32_t previousLast = header_.lastFrame;
+    bool known = previousLast != 0 && previousLast == lastFrameAt_;
+    SquishFrameHeader before;
+    bool linked = known || (previousLast != 0 && frames_.read(previousLast, before) &&
+                            before.type == FRAME_NORMAL && before.next == 0);
     SquishFrameHeader frame;
-    frame.prev = header_.lastFrame;
+    frame.prev = linked ? previousLast : 0;
     frame.frameLength = frameLength;
     frame.messageLength = static_cast<std::uint32_t>(message.size());
     frame.controlLength = controlLength;
     std::string bytes(SQUISH_FRAME_HEADER_SIZE, '\0');
     encodeSquishFrameHeader(frame, reinterpret_cast<unsigned char*>(bytes.data()));
     bytes += message;
-    if (!data_.write(offset, bytes.data(), bytes.size())) return false;
+    std::uint64_t writeAt = offset;
+    bool adjacent = known && std::uint64_t(previousLast) + lastFrameBytes_.size() == offset;
+    std::string frameBytes;
+    if (adjacent) {
+        // The last frame, written by this lock, lies just before: its link
+        // and the new frame go in one write.
+        frameBytes = bytes;
+        encodeUInt32(reinterpret_cast<unsigned char*>(lastFrameBytes_.data()) + squish_frame_offset::NEXT, offset);
+        bytes.insert(0, lastFrameBytes_, squish_frame_offset::NEXT, std::string::npos);
+        writeAt = previousLast + squish_frame_offset::NEXT;
+    }
+    if (!data_.write(writeAt, bytes.data(), bytes.size())) return false;
+    if (linked && !adjacent) {
+        if (known) decodeSquishFrameHeader(reinterpret_cast<const unsigned char*>(lastFrameBytes_.data()), before);
+        before.next = offset;
+        if (!frames_.write(previousLast, before)) return false;
+    }
+    // Kept for the next link while the frame is exactly the message.
+    lastFrameAt_ = frameLength == message.size() ? offset : 0;
+    lastFrameBytes_ = adjacent ? std::move(frameBytes) : std::move(bytes);
 
     SquishIndexRecord placed = record;
     placed.offset = offset;
@@ -488,89 +410,38 @@ bool SquishBase::writeIntoFreeFrame(std::uint32_t offset, std::uint32_t frameLen
     encodeSquishIndexRecord(placed, indexBytes);
     if (!index_.write(std::uint64_t(diskCount_) * SQUISH_INDEX_RECORD_SIZE, indexBytes, sizeof indexBytes))
         return false;
+    header_.lastFrame = offset;
+    if (header_.beginFrame == 0) header_.beginFrame = offset;
+    ++header_.nextId;
     ++diskCount_;
     ++generation_;
-    std::uint32_t previousLast = header_.lastFrame;
-    header_.lastFrame = offset;
-    if (header_.beginFrame == 0) header_.beginFrame = offset;
-    if (!writeHeader()) return false;
-    SquishFrameHeader before;
-    if (previousLast != 0 && readFrameHeader(previousLast, before)) {
-        before.next = offset;
-        writeFrameHeader(previousLast, before);
-    }
-    return true;
+    if (indexedValid_) indexed_.insert(std::upper_bound(indexed_.begin(), indexed_.end(), offset), offset);
+    return writeHeader();
 }
 
-void SquishBase::bufferNewFrame(const std::string& message, std::uint32_t controlLength,
-                                const SquishIndexRecord& record) {
-    std::uint32_t offset = header_.endFrame;
-    std::uint32_t length = static_cast<std::uint32_t>(message.size());
-    if (newFrames_.empty()) {
-        newFramesStart_ = offset;
-        linkAfterFlush_ = header_.lastFrame;
-    } else {
-        encodeUInt32(reinterpret_cast<unsigned char*>(newFrames_.data()) + (header_.lastFrame - newFramesStart_) + 4,
-                     offset);
-    }
-    SquishFrameHeader frame;
-    frame.prev = header_.lastFrame;
-    frame.frameLength = length;
-    frame.messageLength = length;
-    frame.controlLength = controlLength;
-    std::size_t at = newFrames_.size();
-    newFrames_.resize(at + SQUISH_FRAME_HEADER_SIZE);
-    encodeSquishFrameHeader(frame, reinterpret_cast<unsigned char*>(newFrames_.data()) + at);
-    newFrames_ += message;
-
-    header_.endFrame += SQUISH_FRAME_HEADER_SIZE + length;
-    header_.lastFrame = offset;
-    if (header_.beginFrame == 0) header_.beginFrame = offset;
-    SquishIndexRecord placed = record;
-    placed.offset = offset;
-    newRecords_.push_back(placed);
-    if (newFrames_.size() >= NEW_FRAMES_LIMIT) flushNewMessagesSafely();
+bool SquishBase::framesEndInFile() {
+    // A base whose frames end past its file is broken: nothing is added to it.
+    return header_.endFrame <= data_.size() || (data_.refreshSize() && header_.endFrame <= data_.size());
 }
 
-bool SquishBase::flushNewMessages() {
-    if (newRecords_.empty()) return true;
-    // Frames first, then their index records, then the header that counts
-    // them: a process killed in between leaves only unreferenced space.
-    std::string indexBytes = encodeIndexRecords(newRecords_.data(), newRecords_.size());
-    bool ok = data_.write(newFramesStart_, newFrames_.data(), newFrames_.size()) &&
-              index_.write(std::uint64_t(diskCount_) * SQUISH_INDEX_RECORD_SIZE, indexBytes.data(),
-                           indexBytes.size());
-    if (ok) {
-        diskCount_ += static_cast<std::uint32_t>(newRecords_.size());
-        ok = writeHeader();
+const std::vector<std::uint32_t>* SquishBase::indexedFrames() {
+    if (!indexedValid_) {
+        std::vector<SquishIndexRecord> records;
+        indexed_.clear();
+        if (!readIndexRecords(index_, 0, diskCount_, records)) return nullptr;
+        indexed_.reserve(records.size());
+        for (const SquishIndexRecord& record : records)
+            if (record.offset != 0) indexed_.push_back(record.offset);
+        std::sort(indexed_.begin(), indexed_.end());
+        indexedValid_ = true;
     }
-    SquishFrameHeader before;
-    if (ok && linkAfterFlush_ != 0 && readFrameHeader(linkAfterFlush_, before)) {
-        before.next = newFramesStart_;
-        writeFrameHeader(linkAfterFlush_, before);
-    }
-    if (!ok) {
-        // Back to what the disk holds.
-        SquishBaseHeader header;
-        if (readHeader(header)) {
-            header_ = header;
-            diskCount_ = countInIndex(header.messageCount);
-        }
-    }
-    newRecords_.clear();
-    newFrames_.clear();
-    linkAfterFlush_ = 0;
-    ++generation_;
-    return ok;
+    return &indexed_;
 }
 
-bool SquishBase::deleteMessage(std::uint32_t position) {
+bool SquishBase::deleteMessage(std::uint32_t position, const SquishCursor* by) {
     std::uint32_t countBefore = messageCount();
-    if (!locked_ || position >= countBefore) return false;
-    std::uint32_t onDisk = diskCount_ - static_cast<std::uint32_t>(pendingDeletions_.size());
-    if (position >= onDisk && !flushNewMessagesSafely()) return false;
-    std::uint32_t disk = diskPosition(position);
-    pendingDeletions_.insert(std::upper_bound(pendingDeletions_.begin(), pendingDeletions_.end(), disk), disk);
+    if (!locked_ || position >= countBefore || (by && by->failed)) return false;
+    deletions_.add(deletions_.indexPosition(position));
     std::uint32_t number = position + 1;
     for (SquishCursor* cursor : cursors_) {
         std::uint32_t hidden = std::min(cursor->hidden, countBefore);
@@ -580,168 +451,48 @@ bool SquishBase::deleteMessage(std::uint32_t position) {
     return true;
 }
 
-bool SquishBase::flushDeletions() {
-    // The index first: a process killed before the frames are freed leaves
-    // them unused, never an index record that leads to a free frame.
-    if (pendingDeletions_.empty()) return true;
-    std::vector<std::uint32_t> frames;
-    bool ok = compactIndex(frames);
-    pendingDeletions_.clear();
+bool SquishBase::applyDeletions() {
+    if (deletions_.empty()) return true;
+    // One write puts the kept records in place with blank records after
+    // them: cut off before the header, the count still covers the blanks,
+    // which every reader passes over. Then the header counts the rest, the
+    // index is cut to it, and only then are the frames taken out of the
+    // message chain and freed.
+    std::uint32_t first = deletions_.first();
+    std::uint32_t count = diskCount_;
+    std::vector<SquishIndexRecord> records;
+    std::vector<std::uint32_t> removed;
+    if (!readIndexRecords(index_, first, count - first, records)) return false;
+    std::string compacted = deletions_.compact(records, removed);
+    if (!index_.write(std::uint64_t(first) * SQUISH_INDEX_RECORD_SIZE, compacted.data(), compacted.size()))
+        return false;
+    diskCount_ = count - deletions_.size();
+    deletions_.clear();
+    lastFrameAt_ = 0;
+    indexedValid_ = false;
     ++generation_;
-    return ok && freeFrames(frames);
+    keepIndexedFrames(removed);
+    std::vector<SquishFrames::Frame> unlinked;
+    SquishFreeChain freeChain(frames_);
+    bool ok = writeHeader() && index_.truncate(std::uint64_t(diskCount_) * SQUISH_INDEX_RECORD_SIZE) &&
+              frames_.unlinkMessages(removed, unlinked) && freeChain.append(unlinked);
+    if (!ok) reloadAfterFailure();
+    return ok;
 }
 
-bool SquishBase::freeFrames(const std::vector<std::uint32_t>& offsets) {
-    // Frames whose links changed but are not written yet, by offset.
-    std::map<std::uint32_t, SquishFrameHeader> neighbours;
-    // Freed frames that lie one after another are written back whole in one
-    // piece (their old data is kept), not header by header.
-    std::uint32_t runStart = 0;
-    std::string run;
-    bool ok = true;
-    auto inRun = [&](std::uint32_t offset) { return offset >= runStart && offset - runStart < run.size(); };
-    auto current = [&](std::uint32_t offset, SquishFrameHeader& frame) {
-        auto found = neighbours.find(offset);
-        if (found != neighbours.end()) {
-            frame = found->second;
-            return true;
-        }
-        return !inRun(offset) && readFrameHeader(offset, frame);
-    };
-    auto writeNeighbours = [&]() {
-        for (const auto& [offset, frame] : neighbours) ok = writeFrameHeader(offset, frame) && ok;
-        neighbours.clear();
-    };
-    auto writeRun = [&]() {
-        if (!run.empty()) ok = data_.write(runStart, run.data(), run.size()) && ok;
-        run.clear();
-    };
-    auto addToRun = [&](std::uint32_t offset, const SquishFrameHeader& freed) {
-        const unsigned char* old = freed.frameLength <= NEW_FRAMES_LIMIT
-                                       ? data_.view(std::uint64_t(offset) + SQUISH_FRAME_HEADER_SIZE, freed.frameLength)
-                                       : nullptr;
-        if (!old) {
-            ok = writeFrameHeader(offset, freed) && ok;
-            return;
-        }
-        if (std::uint64_t(runStart) + run.size() != offset || run.size() >= NEW_FRAMES_LIMIT) {
-            writeRun();
-            runStart = offset;
-        }
-        std::size_t at = run.size();
-        run.resize(at + SQUISH_FRAME_HEADER_SIZE);
-        encodeSquishFrameHeader(freed, reinterpret_cast<unsigned char*>(run.data()) + at);
-        run.append(reinterpret_cast<const char*>(old), freed.frameLength);
-    };
-    auto linkHeld = [&](std::uint32_t heldOffset, SquishFrameHeader& held, std::uint32_t next) {
-        held.next = next;
-        if (inRun(heldOffset))
-            encodeUInt32(reinterpret_cast<unsigned char*>(run.data()) + (heldOffset - runStart) + 4, next);
-        else
-            ok = writeFrameHeader(heldOffset, held) && ok;
-    };
-
-    // The freed frames form a chain of their own, joined to the end of the
-    // free chain once complete (or starting it, when there is no sound end).
-    SquishFrameHeader tail;
-    std::uint32_t tailOffset = header_.lastFreeFrame;
-    if (tailOffset != 0 && (!readFrameHeader(tailOffset, tail) || tail.type != FRAME_FREE || tail.next != 0))
-        tailOffset = 0;
-    std::uint32_t firstFreed = 0;
-    std::uint32_t heldOffset = 0;
-    SquishFrameHeader held;
-    for (std::uint32_t offset : offsets) {
-        SquishFrameHeader frame;
-        if (!current(offset, frame) || frame.type != FRAME_NORMAL) continue;
-        neighbours.erase(offset);
-
-        SquishFrameHeader linked;
-        if (frame.prev != 0 && current(frame.prev, linked)) {
-            linked.next = frame.next;
-            neighbours[frame.prev] = linked;
-        }
-        if (frame.next != 0 && current(frame.next, linked)) {
-            linked.prev = frame.prev;
-            neighbours[frame.next] = linked;
-        }
-        if (header_.beginFrame == offset) header_.beginFrame = frame.next;
-        if (header_.lastFrame == offset) header_.lastFrame = frame.prev;
-
-        SquishFrameHeader freed;
-        freed.type = FRAME_FREE;
-        freed.frameLength = frame.frameLength;
-        if (heldOffset != 0) {
-            linkHeld(heldOffset, held, offset);
-            freed.prev = heldOffset;
-        } else {
-            firstFreed = offset;
-            freed.prev = tailOffset;
-        }
-        addToRun(offset, freed);
-        held = freed;
-        heldOffset = offset;
-        if (neighbours.size() > NEIGHBOUR_LIMIT) writeNeighbours();
+void SquishBase::keepIndexedFrames(std::vector<std::uint32_t>& removed) {
+    // A damaged index may name one frame twice: it stays while a record names
+    // it. When the index cannot be read, nothing is freed.
+    const std::vector<std::uint32_t>* kept = indexedFrames();
+    if (!kept) {
+        removed.clear();
+        return;
     }
-    writeRun();
-    writeNeighbours();
-    if (!ok || !writeHeader()) return false;
-    if (firstFreed == 0) return true;
-    if (tailOffset != 0) {
-        tail.next = firstFreed;
-        if (!writeFrameHeader(tailOffset, tail)) return false;
-    } else {
-        header_.freeFrame = firstFreed;
-    }
-    header_.lastFreeFrame = heldOffset;
-    return writeHeader();
-}
-
-bool SquishBase::compactIndex(std::vector<std::uint32_t>& removedFrames) {
-    // Survivors move down in place, chunk by chunk (a write never passes the
-    // records read so far); the freed tail is blanked before the header
-    // stops counting it, and the file is cut to the new count.
-    std::uint32_t first = pendingDeletions_.front();
-    std::uint32_t limit = std::min<std::uint32_t>(
-        diskCount_, static_cast<std::uint32_t>(index_.size() / SQUISH_INDEX_RECORD_SIZE));
-    std::uint32_t write = first;
-    std::size_t next = 0;
-    std::string bytes;
-    std::string survivors;
-    for (std::uint32_t read = first; read < limit;) {
-        std::uint32_t count = std::min(COMPACT_CHUNK_RECORDS, limit - read);
-        bytes.resize(std::size_t(count) * SQUISH_INDEX_RECORD_SIZE);
-        if (!index_.read(std::uint64_t(read) * SQUISH_INDEX_RECORD_SIZE, bytes.data(), bytes.size())) return false;
-        survivors.clear();
-        for (std::uint32_t i = 0; i < count; ++i) {
-            std::uint32_t position = read + i;
-            while (next < pendingDeletions_.size() && pendingDeletions_[next] < position) ++next;
-            if (next < pendingDeletions_.size() && pendingDeletions_[next] == position) {
-                removedFrames.push_back(decodeUInt32(reinterpret_cast<const unsigned char*>(bytes.data()) +
-                                                     std::size_t(i) * SQUISH_INDEX_RECORD_SIZE));
-                continue;
-            }
-            survivors.append(bytes, std::size_t(i) * SQUISH_INDEX_RECORD_SIZE, SQUISH_INDEX_RECORD_SIZE);
-        }
-        if (!index_.write(std::uint64_t(write) * SQUISH_INDEX_RECORD_SIZE, survivors.data(), survivors.size()))
-            return false;
-        write += static_cast<std::uint32_t>(survivors.size() / SQUISH_INDEX_RECORD_SIZE);
-        read += count;
-    }
-    std::uint32_t newCount = diskCount_ - static_cast<std::uint32_t>(pendingDeletions_.size());
-    newCount = std::min(newCount, write);
-    static const std::string blanks = [] {
-        const std::vector<SquishIndexRecord> records(COMPACT_CHUNK_RECORDS, SquishIndexRecord{0, BLANK_ID, BLANK_ID});
-        return encodeIndexRecords(records.data(), records.size());
-    }();
-    for (std::uint32_t at = newCount; at < limit;) {
-        std::uint32_t count = std::min(COMPACT_CHUNK_RECORDS, limit - at);
-        if (!index_.write(std::uint64_t(at) * SQUISH_INDEX_RECORD_SIZE, blanks.data(),
-                          std::size_t(count) * SQUISH_INDEX_RECORD_SIZE))
-            return false;
-        at += count;
-    }
-    diskCount_ = newCount;
-    return writeHeader() && index_.truncate(std::uint64_t(newCount) * SQUISH_INDEX_RECORD_SIZE);
+    removed.erase(std::remove_if(removed.begin(), removed.end(),
+                                 [&](std::uint32_t offset) {
+                                     return offset == 0 || std::binary_search(kept->begin(), kept->end(), offset);
+                                 }),
+                  removed.end());
 }
 
 bool SquishBase::rewriteHeader(std::uint32_t position, std::uint32_t id, const unsigned char* header,
@@ -755,22 +506,22 @@ bool SquishBase::rewriteHeader(std::uint32_t position, std::uint32_t id, const u
     }
     SquishFrameHeader frame;
     if (!loadFrame(record.offset, frame)) return false;
+    if (record.offset == lastFrameAt_) lastFrameAt_ = 0;
     unsigned char bytes[MESSAGE_HEADER_SIZE];
     std::memcpy(bytes, header, sizeof bytes);
-    encodeUInt32(bytes, decodeUInt32(bytes) | ATTR_UID_PRESENT);
-    encodeUInt32(bytes + 214, id);
+    encodeUInt32(bytes + message_offset::ATTRIBUTES, decodeUInt32(bytes + message_offset::ATTRIBUTES) | ATTR_UID_PRESENT);
+    encodeUInt32(bytes + message_offset::MESSAGE_ID, id);
     if (!data_.write(std::uint64_t(record.offset) + SQUISH_FRAME_HEADER_SIZE, bytes, sizeof bytes)) return false;
     if (record.hash == hash) return true;
     record.hash = hash;
     unsigned char indexBytes[SQUISH_INDEX_RECORD_SIZE];
     encodeSquishIndexRecord(record, indexBytes);
-    std::uint32_t disk = diskPosition(static_cast<std::uint32_t>(at));
+    std::uint32_t disk = deletions_.indexPosition(static_cast<std::uint32_t>(at));
     if (!index_.write(std::uint64_t(disk) * SQUISH_INDEX_RECORD_SIZE, indexBytes, sizeof indexBytes)) {
         ++generation_;
         return false;
     }
     // The records read before stay true: only this one changed.
-    if (cacheGeneration_ == generation_ && disk >= cacheFirst_ && disk - cacheFirst_ < cache_.size())
-        cache_[disk - cacheFirst_].hash = hash;
+    cache_.setHash(disk, generation_, hash);
     return true;
 }

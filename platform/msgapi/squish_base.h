@@ -1,37 +1,48 @@
 // The state one process keeps for one Squish base, shared by every area handle
-// open on it: the two files, the base lock and the changes not yet applied.
+// open on it: the two files, the base lock and the deletions not yet applied.
 //
-// Locking: an exclusive fcntl lock on byte 0 of the .sqd (an open-file lock, so
-// that no other descriptor of the process can drop it), taken with a bounded
-// wait before any change. After taking it the base header is read again and
-// the files are checked to be the ones at the base's path. While the lock is
-// held the header kept here is the truth; nothing is kept across a release.
+// Locking (squish_lock.h): taken before any change; after taking it the base
+// header is read again and the files are checked to be the ones at the base's
+// path. While the lock is held the header kept here is the truth; nothing is
+// kept across a release. A base never waits for its lock while this process
+// holds another base's: those are applied and released first.
 //
-// Batching: deletions and new messages are collected while the lock is held
-// and applied when the lock has been held for about half a second, when the
-// last handle closes, or when a buffer grows large. New messages of every open
-// base reach the disk before any deletion does, so a process killed during a
-// move between two bases loses no message. Until they are applied, the
-// message numbers that handles see already reflect them.
+// New messages are in the files when addMessage returns. Deletions are
+// collected while the lock is held and applied when it has been held for
+// about half a second, when the last handle closes, or before waiting for
+// another base; until then the message numbers that handles see already
+// reflect them. A failed application is kept pending and reported to every
+// handle of the base (SquishCursor::failed).
+//
+// Every change is ordered so that a process that dies between any two writes
+// leaves a base that every reader can use: frames and index records are
+// written before the links and the base header that refer to them; records
+// and links are taken away before the frames they named are freed.
 //
 // Message numbers here are 0-based positions in that view.
 #pragma once
 
+#include "squish_deletions.h"
 #include "squish_file.h"
 #include "squish_format.h"
+#include "squish_frames.h"
+#include "squish_index_cache.h"
+#include "squish_lock.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-// Where one area handle stands: its current message number, and how many
+// Where one area handle stands: its current message number, how many
 // messages at the end of the base it does not count because other handles of
 // this process added them after it was opened (so that a scan that moves
-// messages into its own base ends).
+// messages into its own base ends), and whether a change of the base failed
+// since it was opened.
 struct SquishCursor {
     std::uint32_t current = 0;
     std::uint32_t hidden = 0;
+    bool failed = false;
 };
 
 class SquishBase : public std::enable_shared_from_this<SquishBase> {
@@ -50,7 +61,9 @@ public:
     SquishBase& operator=(const SquishBase&) = delete;
 
     void attach(SquishCursor* cursor);
-    void detach(SquishCursor* cursor);
+    // Takes the cursor away; the last one applies what is pending and
+    // releases the lock. False when that failed.
+    bool detach(SquishCursor* cursor);
 
     // Number of messages; 0 when the base header cannot be read.
     std::uint32_t messageCount();
@@ -74,11 +87,13 @@ public:
     bool beginChange();
     void endChange();
 
-    // Adds a message for `by`: `message` holds the 238-byte header, the
-    // control block and the text; the header gets the new unique id.
+    // Adds a message for `by` and writes it to the files: `message` holds the
+    // 238-byte header, the control block and the text; the header gets the
+    // new unique id. False when it is not in the files.
     bool addMessage(std::string& message, std::uint32_t controlLength, std::uint32_t hash, SquishCursor* by);
-    // Removes message `position` from the view (applied later).
-    bool deleteMessage(std::uint32_t position);
+    // Removes message `position` from the view (applied later); false when
+    // a change of this base failed since `by` was opened.
+    bool deleteMessage(std::uint32_t position, const SquishCursor* by);
     // Rewrites the 238-byte header of the message with unique id `id`, expected
     // at `position`, and its index hash.
     bool rewriteHeader(std::uint32_t position, std::uint32_t id, const unsigned char* header,
@@ -91,36 +106,38 @@ private:
     bool openFiles(bool create);
     bool createFiles();
     bool readHeader(SquishBaseHeader& header);
+    // Records of the index file that hold messages: at most the header's
+    // count, without blank records at the end of it (left by a change that
+    // was cut off between the index and the header).
     std::uint32_t countInIndex(std::uint32_t headerCount);
     bool writeHeader();
+    // Takes the lock, releasing the other bases' first when it must be waited for.
     bool lock();
-    void unlock();
     bool filesReplaced();
-    void release();
+    // Applies what is pending and releases the lock; false when applying
+    // failed. Unless `final`, failed deletions stay pending under the lock.
+    bool release(bool final);
+    void unlockAfterChanges();
     bool holdsLockTooLong() const;
+    // Forgets what was kept of the header after a failed change: the files
+    // are the truth again.
+    void reloadAfterFailure();
+    // Marks every handle of the base as having seen a failure.
+    void reportFailure();
 
-    std::uint32_t diskPosition(std::uint32_t position) const;
-    // The record at `position` of the view (readRecord) or of the index file
-    // (diskRecord); `alone` reads just that record when it is not at hand,
-    // else the chunk of the index around it.
+    // The record at `position` of the view; `alone` reads just that record
+    // when it is not at hand, else the chunk of the index around it.
     bool readRecord(std::uint32_t position, SquishIndexRecord& record, bool alone);
-    bool diskRecord(std::uint32_t position, SquishIndexRecord& record, bool alone);
-    bool writeFrameHeader(std::uint32_t offset, const SquishFrameHeader& frame);
-    bool readFrameHeader(std::uint32_t offset, SquishFrameHeader& frame);
-
     bool framesEndInFile();
-    std::uint32_t takeFreeFrame(std::uint32_t length, std::uint32_t& frameLength);
-    bool writeIntoFreeFrame(std::uint32_t offset, std::uint32_t frameLength, const std::string& message,
-                            std::uint32_t controlLength, const SquishIndexRecord& record);
-    void bufferNewFrame(const std::string& message, std::uint32_t controlLength, const SquishIndexRecord& record);
-    bool flushNewMessages();
-    bool flushDeletions();
-    bool freeFrames(const std::vector<std::uint32_t>& offsets);
-    bool compactIndex(std::vector<std::uint32_t>& removedFrames);
-
-    static bool flushAllNewMessages();
-    bool flushNewMessagesSafely();
-    bool loadIndexChunk(std::uint32_t position);
+    // The frame offsets the index refers to, sorted (read once per lock).
+    // Null when the index cannot be read.
+    const std::vector<std::uint32_t>* indexedFrames();
+    // Writes the new message into a frame at `offset` and links it in.
+    bool writeNewFrame(std::uint32_t offset, std::uint32_t frameLength, const std::string& message,
+                       std::uint32_t controlLength, const SquishIndexRecord& record);
+    bool applyDeletions();
+    // Leaves out of `removed` the frames that a kept index record still names.
+    void keepIndexedFrames(std::vector<std::uint32_t>& removed);
 
     std::string basePath_;
     SquishFile data_;
@@ -129,20 +146,24 @@ private:
     ino_t inode_ = 0;
     std::vector<SquishCursor*> cursors_;
 
+    SquishLock lock_;
     bool locked_ = false;
     int changeDepth_ = 0;
     double lockedAt_ = 0;
     SquishBaseHeader header_;
+    // Index records in use on disk, the pending deletions' included.
     std::uint32_t diskCount_ = 0;
-    std::vector<std::uint32_t> pendingDeletions_;
-    std::vector<SquishIndexRecord> newRecords_;
-    std::string newFrames_;
-    std::uint32_t newFramesStart_ = 0;
-    std::uint32_t linkAfterFlush_ = 0;
+    SquishDeletions deletions_;
+    SquishFrames frames_{data_, header_, [this] { return writeHeader(); }};
+    // The last frame written under this lock, whole, and where: its link to
+    // the next new frame is written together with that frame.
+    std::string lastFrameBytes_;
+    std::uint32_t lastFrameAt_ = 0;
+    // Sorted frame offsets of the index, valid while indexedValid_.
+    std::vector<std::uint32_t> indexed_;
+    bool indexedValid_ = false;
 
     std::uint64_t generation_ = 1;
     std::uint32_t lastSeenCount_ = 0;
-    std::vector<SquishIndexRecord> cache_;
-    std::uint32_t cacheFirst_ = 0;
-    std::uint64_t cacheGeneration_ = 0;
+    SquishIndexCache cache_;
 };

@@ -13,6 +13,9 @@ constexpr std::size_t SQUISH_INDEX_RECORD_SIZE = 12;
 constexpr std::uint32_t SQUISH_FRAME_ID = 0xAFAE4453;
 constexpr std::uint32_t SQUISH_MAX_MESSAGES = 1000000;
 
+// The id (and hash) of an index record that holds no message.
+constexpr std::uint32_t SQUISH_BLANK_ID = 0xFFFFFFFF;
+
 // Message header attribute: the header's messageId holds the unique id.
 constexpr std::uint32_t ATTR_UID_PRESENT = 0x20000;
 
@@ -24,6 +27,23 @@ enum SquishFrameType : std::uint16_t {
     FRAME_FREE = 1,
     FRAME_UPDATE = 3,
 };
+
+// Offsets of the 238-byte message header that the Squish code touches.
+namespace message_offset {
+constexpr std::size_t ATTRIBUTES = 0;
+constexpr std::size_t MESSAGE_ID = 214;
+}  // namespace message_offset
+
+// Offsets in the 28-byte frame header.
+namespace squish_frame_offset {
+constexpr std::size_t ID = 0;
+constexpr std::size_t NEXT = 4;
+constexpr std::size_t PREV = 8;
+constexpr std::size_t FRAME_LENGTH = 12;
+constexpr std::size_t MESSAGE_LENGTH = 16;
+constexpr std::size_t CONTROL_LENGTH = 20;
+constexpr std::size_t TYPE = 24;
+}  // namespace squish_frame_offset
 
 struct SquishBaseHeader {
     std::uint32_t messageCount = 0;

@@ -157,9 +157,12 @@ int SquishMessage::closeMessage() {
     if (written_) {
         MessageHeader header;
         decodeMessageHeader(reinterpret_cast<const unsigned char*>(message_.data()), header);
-        ok = base_->addMessage(message_, controlLength_, indexHash(header), cursor_.get());
+        ok = base_->beginChange();
+        if (ok) {
+            ok = base_->addMessage(message_, controlLength_, indexHash(header), cursor_.get());
+            base_->endChange();
+        }
     }
-    base_->endChange();
     message_.clear();
     SquishBase::serviceAll();
     return ok ? 0 : -1;

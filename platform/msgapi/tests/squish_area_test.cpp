@@ -1,5 +1,6 @@
 #include "msgapi.h"
 
+#include "squish_lock.h"
 #include "squish_test_support.h"
 #include "temp_dir.h"
 
@@ -602,6 +603,8 @@ TEST_F(SquishAreaTest, AMoveIntoTheSameAreaEnds) {
 
 TEST_F(SquishAreaTest, WaitsForAnotherProcessesLockAndGivesUp) {
     fill(1);
+    double wait = squishLockWaitSeconds();
+    setSquishLockWaitSeconds(0.5);
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     pid_t child = fork();
@@ -630,6 +633,7 @@ TEST_F(SquishAreaTest, WaitsForAnotherProcessesLockAndGivesUp) {
     close(ready[1]);
     EXPECT_EQ(area->deleteMessage(1), 0);
     EXPECT_EQ(area->highestMessage(), 0u);
+    setSquishLockWaitSeconds(wait);
 }
 
 TEST_F(SquishAreaTest, WritesTextInPiecesAndRefusesTooMuch) {
