@@ -370,11 +370,10 @@ bool SquishBase::writeNewFrame(std::uint32_t offset, std::uint32_t frameLength, 
     // record past the count, then the header that counts it: cut off
     // anywhere in between, the base reads as before and the next message
     // appended takes the same place.
-    std::uint32_t previousLast = header_.lastFrame;
+    std::uint32_t previousLast = lastIndexedFrame();
     bool known = previousLast != 0 && previousLast == lastFrameAt_;
     SquishFrameHeader before;
-    bool linked = known || (previousLast != 0 && frames_.read(previousLast, before) &&
-                            before.type == FRAME_NORMAL && before.next == 0);
+    bool linked = known || (previousLast != 0 && frames_.read(previousLast, before) && before.type == FRAME_NORMAL);
     SquishFrameHeader frame;
     frame.prev = linked ? previousLast : 0;
     frame.frameLength = frameLength;
@@ -411,12 +410,21 @@ bool SquishBase::writeNewFrame(std::uint32_t offset, std::uint32_t frameLength, 
     if (!index_.write(std::uint64_t(diskCount_) * SQUISH_INDEX_RECORD_SIZE, indexBytes, sizeof indexBytes))
         return false;
     header_.lastFrame = offset;
-    if (header_.beginFrame == 0) header_.beginFrame = offset;
+    if (previousLast == 0) header_.beginFrame = offset;
     ++header_.nextId;
     ++diskCount_;
     ++generation_;
     if (indexedValid_) indexed_.insert(std::upper_bound(indexed_.begin(), indexed_.end(), offset), offset);
     return writeHeader();
+}
+
+std::uint32_t SquishBase::lastIndexedFrame() {
+    // The index, not the header, names the last message: after a change cut
+    // off, the header may still name a frame the index left.
+    SquishIndexRecord record;
+    if (diskCount_ == 0) return 0;
+    return cache_.record(index_, diskCount_ - 1, diskCount_, generation_, true, record) ? record.offset
+                                                                                     : header_.lastFrame;
 }
 
 bool SquishBase::framesEndInFile() {
@@ -456,14 +464,21 @@ bool SquishBase::applyDeletions() {
     // One write puts the kept records in place with blank records after
     // them: cut off before the header, the count still covers the blanks,
     // which every reader passes over. Then the header counts the rest, the
-    // index is cut to it, and only then are the frames taken out of the
-    // message chain and freed.
+    // index is cut to it, the kept frames around each gap are linked to each
+    // other, and only then are the deleted frames freed.
     std::uint32_t first = deletions_.first();
     std::uint32_t count = diskCount_;
     std::vector<SquishIndexRecord> records;
+    if (!readIndexRecords(index_, first - (first > 0 ? 1 : 0), count - first + (first > 0 ? 1 : 0), records))
+        return false;
+    std::uint32_t before = 0;
+    if (first > 0) {
+        before = records.front().offset;
+        records.erase(records.begin());
+    }
     std::vector<std::uint32_t> removed;
-    if (!readIndexRecords(index_, first, count - first, records)) return false;
-    std::string compacted = deletions_.compact(records, removed);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> gaps;
+    std::string compacted = deletions_.compact(records, before, removed, gaps);
     if (!index_.write(std::uint64_t(first) * SQUISH_INDEX_RECORD_SIZE, compacted.data(), compacted.size()))
         return false;
     diskCount_ = count - deletions_.size();
@@ -472,10 +487,9 @@ bool SquishBase::applyDeletions() {
     indexedValid_ = false;
     ++generation_;
     keepIndexedFrames(removed);
-    std::vector<SquishFrames::Frame> unlinked;
     SquishFreeChain freeChain(frames_);
     bool ok = writeHeader() && index_.truncate(std::uint64_t(diskCount_) * SQUISH_INDEX_RECORD_SIZE) &&
-              frames_.unlinkMessages(removed, unlinked) && freeChain.append(unlinked);
+              frames_.relink(gaps) && freeChain.append(frames_.messageFrames(removed));
     if (!ok) reloadAfterFailure();
     return ok;
 }

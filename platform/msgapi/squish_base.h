@@ -129,6 +129,8 @@ private:
     // when it is not at hand, else the chunk of the index around it.
     bool readRecord(std::uint32_t position, SquishIndexRecord& record, bool alone);
     bool framesEndInFile();
+    // The frame of the last index record, 0 when there is none.
+    std::uint32_t lastIndexedFrame();
     // The frame offsets the index refers to, sorted (read once per lock).
     // Null when the index cannot be read.
     const std::vector<std::uint32_t>* indexedFrames();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class SquishDeletions {
@@ -21,9 +22,14 @@ public:
     void clear() { positions_.clear(); }
 
     // The stored form of the index records `records` (read from first() on)
-    // with the deleted ones left out and as many blank records at the end;
-    // the frames of the deleted ones go to `removed`.
-    std::string compact(const std::vector<SquishIndexRecord>& records, std::vector<std::uint32_t>& removed) const;
+    // with the deleted ones left out and as many blank records at the end.
+    // The frames of the deleted ones go to `removed`; each run of deleted
+    // records goes to `gaps` as the frames of the kept records around it
+    // (0 at either end of the index), `before` being the frame of the record
+    // just before first().
+    std::string compact(const std::vector<SquishIndexRecord>& records, std::uint32_t before,
+                        std::vector<std::uint32_t>& removed,
+                        std::vector<std::pair<std::uint32_t, std::uint32_t>>& gaps) const;
 
 private:
     std::vector<std::uint32_t> positions_;

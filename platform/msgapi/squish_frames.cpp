@@ -1,6 +1,7 @@
 #include "squish_frames.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 namespace {
@@ -27,43 +28,43 @@ bool SquishFrames::write(std::uint32_t offset, const SquishFrameHeader& frame) {
     return data_.write(offset, bytes, sizeof bytes);
 }
 
-bool SquishFrames::current(const std::map<std::uint32_t, SquishFrameHeader>& changed, std::uint32_t offset,
-                           SquishFrameHeader& frame) {
-    auto found = changed.find(offset);
-    if (found == changed.end()) return read(offset, frame);
-    frame = found->second;
-    return true;
+bool SquishFrames::relink(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& gaps) {
+    std::map<std::uint32_t, SquishFrameHeader> changed;
+    auto link = [&](std::uint32_t offset, bool next, std::uint32_t to) {
+        auto found = changed.find(offset);
+        SquishFrameHeader frame;
+        if (found != changed.end())
+            frame = found->second;
+        else if (!read(offset, frame) || frame.type != FRAME_NORMAL)
+            return;
+        (next ? frame.next : frame.prev) = to;
+        changed[offset] = frame;
+    };
+    for (const auto& [before, after] : gaps) {
+        if (before != 0)
+            link(before, true, after);
+        else
+            header_.beginFrame = after;
+        if (after != 0)
+            link(after, false, before);
+        else
+            header_.lastFrame = before;
+    }
+    // Frames of live messages: their headers only are written.
+    bool ok = true;
+    for (const auto& [offset, frame] : changed) ok = ok && write(offset, frame);
+    return ok && writeHeader_();
 }
 
-bool SquishFrames::unlinkMessages(const std::vector<std::uint32_t>& offsets, std::vector<Frame>& unlinked) {
-    // Links changed so far, by frame; the frames leaving are dropped at the end.
-    std::map<std::uint32_t, SquishFrameHeader> changed;
+std::vector<SquishFrames::Frame> SquishFrames::messageFrames(const std::vector<std::uint32_t>& offsets) {
+    std::vector<Frame> frames;
+    std::set<std::uint32_t> taken;
     for (std::uint32_t offset : offsets) {
         SquishFrameHeader frame;
-        if (!current(changed, offset, frame) || frame.type != FRAME_NORMAL || frame.next == offset ||
-            frame.prev == offset)
-            continue;
-        SquishFrameHeader neighbour;
-        if (frame.prev != 0 && current(changed, frame.prev, neighbour) && neighbour.next == offset) {
-            neighbour.next = frame.next;
-            changed[frame.prev] = neighbour;
-        }
-        if (frame.next != 0 && current(changed, frame.next, neighbour) && neighbour.prev == offset) {
-            neighbour.prev = frame.prev;
-            changed[frame.next] = neighbour;
-        }
-        if (header_.beginFrame == offset) header_.beginFrame = frame.next;
-        if (header_.lastFrame == offset) header_.lastFrame = frame.prev;
-        // Marked so that an offset named twice is taken once.
-        frame.next = frame.prev = 0;
-        frame.type = FRAME_FREE;
-        changed[offset] = frame;
-        unlinked.emplace_back(offset, frame);
+        if (!taken.insert(offset).second || !read(offset, frame) || frame.type != FRAME_NORMAL) continue;
+        frames.emplace_back(offset, frame);
     }
-    for (const Frame& frame : unlinked) changed.erase(frame.first);
-    bool ok = true;
-    for (const auto& [offset, frame] : changed) ok = write(offset, frame) && ok;
-    return ok && writeHeader_();
+    return frames;
 }
 
 std::uint64_t SquishFrames::wholeEnd(const Frame& frame) {

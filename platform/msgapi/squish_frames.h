@@ -35,19 +35,18 @@ public:
     SquishBaseHeader& baseHeader() { return header_; }
     SquishFile& data() { return data_; }
 
-    // Takes the message frames at `offsets` (no index record refers to them
-    // any more) out of the message chain: their neighbours are linked to each
-    // other, then the base header's first and last frame follow. The frames
-    // found sound are left in `unlinked` with their headers, in the order given.
-    bool unlinkMessages(const std::vector<std::uint32_t>& offsets, std::vector<Frame>& unlinked);
+    // Joins the frames on both sides of each gap the index closed, given as
+    // the frames before and after it in index order (0: none), then makes
+    // the base header's first and last frame follow. Links come from the
+    // index, not from the frames, so links left stale by a change cut off
+    // before are put right.
+    bool relink(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& gaps);
+    // The sound message frames among `offsets`, each once, with their headers.
+    std::vector<Frame> messageFrames(const std::vector<std::uint32_t>& offsets);
 
 private:
     // The end of frame `at` of `frames` when the frame lies whole in the data file, else 0.
     std::uint64_t wholeEnd(const Frame& frame);
-    // The frame header at `offset` as changed so far in `changed`, else read.
-    bool current(const std::map<std::uint32_t, SquishFrameHeader>& changed, std::uint32_t offset,
-                 SquishFrameHeader& frame);
-
     SquishFile& data_;
     SquishBaseHeader& header_;
     std::function<bool()> writeHeader_;
