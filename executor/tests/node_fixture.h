@@ -139,6 +139,13 @@ inline std::vector<std::string> areaSubjects(const std::string& path, std::int16
 // its .sqd) while it lives: other processes still read the area, but their
 // changes to it wait for the lock and then fail. The test process must not
 // open the area meanwhile, since closing any descriptor of the file drops the lock.
+// Runs under it shorten their wait with lockWaitOptions().
+inline RunOptions lockWaitOptions() {
+    RunOptions options;
+    options.environment = {{"TULM_LOCK_WAIT_SECONDS", "1"}};
+    return options;
+}
+
 class SquishLockHolder {
 public:
     explicit SquishLockHolder(const std::string& path)
