@@ -50,7 +50,7 @@ TEST(BaseChecker, FindsTheDamageOfSquishBases) {
         {"none", [](std::string&, std::string&) {}, ""},
         {"index record on the free frame",
          [](std::string& data, std::string& index) { putField(index, 0, fieldAt(data, 112)); }, "is no message frame"},
-        {"index record with offset 0", [](std::string&, std::string& index) { putField(index, 12, 0); },
+        {"index record with offset 0 before one in use", [](std::string&, std::string& index) { putField(index, 0, 0); },
          "is no message frame"},
         {"count above the index",
          [](std::string& data, std::string&) {
@@ -95,6 +95,7 @@ TEST(BaseChecker, FindsTheDamageOfSquishBases) {
         BaseCheck check = checkSquishBase(path);
         if (*damage.fault == '\0') {
             EXPECT_TRUE(check.consistent()) << check.describe();
+            EXPECT_TRUE(check.settled);
             ASSERT_EQ(check.messages.size(), 2u);
             EXPECT_EQ(check.messages[1].subject, "Three");
             EXPECT_EQ(check.messages[1].text, "3\r");
@@ -102,6 +103,20 @@ TEST(BaseChecker, FindsTheDamageOfSquishBases) {
             EXPECT_NE(check.describe().find(damage.fault), std::string::npos) << check.describe();
         }
     }
+}
+
+TEST(BaseChecker, TakesAnIndexRewrittenBeforeItsHeaderAsUnsettled) {
+    TempDir dir;
+    std::string path = dir.file("base");
+    writeBase(path);
+    std::string index = readFileBytes(path + ".sqi");
+    putField(index, 12, 0);  // the last message, deleted from the index only
+    writeFileBytes(path + ".sqi", index);
+    BaseCheck check = checkSquishBase(path);
+    EXPECT_TRUE(check.consistent()) << check.describe();
+    EXPECT_FALSE(check.settled);
+    ASSERT_EQ(check.messages.size(), 1u);
+    EXPECT_EQ(check.messages[0].subject, "One");
 }
 
 TEST(BaseChecker, FindsMessageFilesThatDoNotParse) {

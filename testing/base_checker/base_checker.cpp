@@ -215,6 +215,10 @@ private:
             std::uint32_t id = word32(index_, at + 4);
             std::uint32_t hash = word32(index_, at + 8);
             std::string where = "index record " + std::to_string(i + 1);
+            if (offset == 0 && trailingRecordsBlank(i, inUse)) {
+                result_.settled = false;
+                break;
+            }
             if (!chainFrames.count(offset)) {
                 fault(where + ": frame " + std::to_string(offset) + " is no message frame");
                 continue;
@@ -229,6 +233,14 @@ private:
             if ((hash & 0x7FFFFFFFu) != nameHash(message.toName)) fault(where + ": hash does not match the message");
             result_.messages.push_back(message);
         }
+    }
+
+    // Whether records `first` up to `end` all hold no frame: the index was
+    // rewritten without them before the header that still counts them.
+    bool trailingRecordsBlank(std::size_t first, std::size_t end) const {
+        for (std::size_t i = first; i < end; ++i)
+            if (word32(index_, i * INDEX_RECORD_SIZE) != 0) return false;
+        return true;
     }
 
     std::string data_;

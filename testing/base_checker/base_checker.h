@@ -21,6 +21,10 @@ struct CheckedMessage {
 struct BaseCheck {
     std::vector<std::string> faults;  // empty when the base is consistent
     std::vector<CheckedMessage> messages;
+    // False in the one state between two consistent ones that a crash may
+    // leave, since a base's two files cannot change together: the Squish
+    // index already lost records whose messages the header still counts.
+    bool settled = true;
 
     bool consistent() const { return faults.empty(); }
     // The faults, one per line.
