@@ -6,8 +6,7 @@ template <>
 struct JobKind<CopyJob> {
     static constexpr const char* criteriaHeading = "COPY: (";
     static constexpr const char* reportHeading = "Copied Msg (";
-    static constexpr const char* failureConsole = "\aError while copying";
-    static constexpr const char* failureLog = "!!Error while copying";
+    static constexpr const char* action = "copying";  // in the failure lines
     static constexpr bool hasDestination = true;
     static constexpr bool hasIndexShortcut = true;
 

@@ -6,8 +6,7 @@ template <>
 struct JobKind<ForwardJob> {
     static constexpr const char* criteriaHeading = "Forward:(";
     static constexpr const char* reportHeading = "Forwarded Msg (";
-    static constexpr const char* failureConsole = "\aError while forwarding";
-    static constexpr const char* failureLog = "!!Error while forwarding";
+    static constexpr const char* action = "forwarding";  // in the failure lines
     static constexpr bool hasDestination = true;
     static constexpr bool hasIndexShortcut = true;
 

@@ -10,8 +10,8 @@
 //
 //   static constexpr const char* criteriaHeading;   // e.g. "Kill:("
 //   static constexpr const char* reportHeading;     // e.g. "Killed Msg ("
-//   static constexpr const char* failureConsole;    // e.g. "\aError while killing"
-//   static constexpr const char* failureLog;        // e.g. "!!Error while killing"
+//   static constexpr const char* action;            // e.g. "killing", as in
+//                                                   // "\aError while killing"
 //   static constexpr bool hasDestination;    // "Dest" lines and empty lines,
 //                                            // "Source: " in the log block
 //   static constexpr bool hasIndexShortcut;  // may hand over to scanIndex
@@ -257,8 +257,8 @@ template <class Job>
 void JobScan<Job>::reportFailure() {
     if (failureReported_) return;
     failureReported_ = true;
-    consoleLine(Kind::failureConsole);
-    logLine(Kind::failureLog);
+    consoleLine(IString("\aError while ") + Kind::action);
+    logLine(IString("!!Error while ") + Kind::action);
 }
 
 template <class Job>

@@ -5,8 +5,7 @@ template <>
 struct JobKind<MoveJob> {
     static constexpr const char* criteriaHeading = "MOVE: (";
     static constexpr const char* reportHeading = "Moved Msg (";
-    static constexpr const char* failureConsole = "\aError while moving";
-    static constexpr const char* failureLog = "!!Error while moving";
+    static constexpr const char* action = "moving";  // in the failure lines
     static constexpr bool hasDestination = true;
     static constexpr bool hasIndexShortcut = false;
 

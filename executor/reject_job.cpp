@@ -6,8 +6,7 @@ template <>
 struct JobKind<RejectJob> {
     static constexpr const char* criteriaHeading = "Reject:(";
     static constexpr const char* reportHeading = "Rejected Msg (";
-    static constexpr const char* failureConsole = "\aError while rejecting";
-    static constexpr const char* failureLog = "!!Error while rejecting";
+    static constexpr const char* action = "rejecting";  // in the failure lines
     static constexpr bool hasDestination = true;
     static constexpr bool hasIndexShortcut = false;
 
