@@ -34,7 +34,7 @@ private:
                                      "->Note: Message copied from " + scan.source->tag + " by " + ProgramId + "\r\r");
         if (job.destinationKind == DESTINATION_FILE)
             return copyMessageToFile(*scan.area, scan.number, job.destination, scan.source->tag);
-        return 255;
+        return FATAL;
     }
 };
 

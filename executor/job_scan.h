@@ -257,8 +257,7 @@ template <class Job>
 void JobScan<Job>::reportFailure() {
     if (failureReported_) return;
     failureReported_ = true;
-    consoleLine(IString("\aError while ") + Kind::action);
-    logLine(IString("!!Error while ") + Kind::action);
+    ::reportFailure(Kind::action);
 }
 
 template <class Job>

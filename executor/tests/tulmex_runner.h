@@ -27,6 +27,7 @@ struct RunOptions {
     rlim_t addressSpaceLimit = 0;     // 0 = none
     std::vector<std::pair<std::string, std::string>> environment;  // set in the child
     std::size_t outputLimit = 0;      // standard output bytes before the child is ended; 0 = none
+    unsigned hangLimitSeconds = 0;    // a run still going after this is ended by SIGALRM; 0 = none
 };
 
 class TulmexProcess {
@@ -43,6 +44,7 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             if (chdir(directory.c_str()) != 0) _exit(201);
+            if (options.hangLimitSeconds != 0) alarm(options.hangLimitSeconds);
             if (options.addressSpaceLimit != 0) {
                 rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
                 setrlimit(RLIMIT_AS, &limit);
