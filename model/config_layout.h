@@ -10,20 +10,12 @@
 
 #include <type_traits>
 
-// An ADDRESS item: zone, net, node and point, each 16 bits little-endian.
-constexpr int ADDRESS_BYTES = 8;
+// An ADDRESS item: the stored form of fido_address.h.
+constexpr int ADDRESS_BYTES = FIDO_ADDRESS_BYTES;
 
-inline void encodeAddress(unsigned char* bytes, const FidoAddress& address) {
-    encodeInt16(bytes, address.zone);
-    encodeInt16(bytes + 2, address.net);
-    encodeInt16(bytes + 4, address.node);
-    encodeInt16(bytes + 6, address.point);
-}
+inline void encodeAddress(unsigned char* bytes, const FidoAddress& address) { encodeFidoAddress(bytes, address); }
 
-inline FidoAddress decodeAddress(const unsigned char* bytes) {
-    return FidoAddress{decodeInt16(bytes), decodeInt16(bytes + 2), decodeInt16(bytes + 4),
-                       decodeInt16(bytes + 6)};
-}
+inline FidoAddress decodeAddress(const unsigned char* bytes) { return decodeFidoAddress(bytes); }
 
 template <class Io, class Job>
 void commonLines(Io& io, Job& job) {

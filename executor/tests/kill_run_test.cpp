@@ -269,7 +269,7 @@ TEST_F(KillRunTest, FailedDeleteEndsTheRun) {
     {
         SquishLockHolder lock(areaPath("ECHO"));
         ASSERT_TRUE(lock.locked());
-        result = node.run({"-k", "-a"}, lockWaitOptions());
+        result = node.run({"-k", "-a"});
     }
     EXPECT_EQ(result.exitCode, 0);
     const std::string killedSecond = "Killed Msg (second)\nSource: NET\n   FROM: Ann, 2:240/7.1\n"

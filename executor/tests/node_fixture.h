@@ -139,17 +139,12 @@ inline std::vector<std::string> areaSubjects(const std::string& path, std::int16
 // its .sqd) while it lives: other processes still read the area, but their
 // changes to it wait for the lock and then fail. The test process must not
 // open the area meanwhile, since closing any descriptor of the file drops the lock.
-// Runs under it shorten their wait with lockWaitOptions().
-inline RunOptions lockWaitOptions() {
-    RunOptions options;
-    options.environment = {{"TULM_LOCK_WAIT_SECONDS", "1"}};
-    return options;
-}
-
+// Programs started meanwhile wait for a lock for one second, not a minute.
 class SquishLockHolder {
 public:
     explicit SquishLockHolder(const std::string& path)
         : descriptor_(open((path + ".sqd").c_str(), O_RDWR | O_CLOEXEC)) {
+        setenv("TULM_LOCK_WAIT_SECONDS", "1", 1);
         struct flock request {};
         request.l_type = F_WRLCK;
         request.l_whence = SEEK_SET;
@@ -158,6 +153,7 @@ public:
         locked_ = descriptor_ >= 0 && fcntl(descriptor_, F_SETLK, &request) == 0;
     }
     ~SquishLockHolder() {
+        unsetenv("TULM_LOCK_WAIT_SECONDS");
         if (descriptor_ >= 0) close(descriptor_);
     }
     SquishLockHolder(const SquishLockHolder&) = delete;

@@ -567,7 +567,7 @@ TEST(WriterRuns, FailedDeleteAfterMoveOrRejectEndsTheRun) {
             // Deletes from the source fail while the test holds its base lock.
             SquishLockHolder lock(node->file(ECHO.path));
             ASSERT_TRUE(lock.locked());
-            run = node->run({c.switchText}, lockWaitOptions());
+            run = node->run({c.switchText});
         }
         ASSERT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.out, PREAMBLE + c.console);

@@ -1,5 +1,6 @@
 #include "dos_date.h"
 
+#include "byte_order.h"
 #include "istring.h"
 
 #include <cstdio>
@@ -60,6 +61,13 @@ int currentLocalYear() {
 }
 
 }  // namespace
+
+void storeDosStamp(DosStamp stamp, unsigned char* bytes) {
+    encodeUInt16(bytes, stamp.date);
+    encodeUInt16(bytes + 2, stamp.time);
+}
+
+DosStamp loadDosStamp(const unsigned char* bytes) { return {decodeUInt16(bytes), decodeUInt16(bytes + 2)}; }
 
 DosStamp encodeDosStamp(const DateTimeParts& p) {
     DosStamp stamp;

@@ -18,6 +18,10 @@ struct DateTimeParts {
     int second = 0;
 };
 
+// A stamp's 4 stored bytes: the date word, then the time word.
+void storeDosStamp(DosStamp stamp, unsigned char* bytes);
+DosStamp loadDosStamp(const unsigned char* bytes);
+
 // The stamp of `parts`; seconds are halved. Parts out of the stamp's range
 // (years 1980-2107) give the zero stamp.
 DosStamp encodeDosStamp(const DateTimeParts& parts);

@@ -18,7 +18,6 @@ void copyField(char* target, const unsigned char* source, std::size_t size, bool
     }
 }
 
-DosStamp stampAt(const unsigned char* bytes) { return DosStamp{decodeUInt16(bytes), decodeUInt16(bytes + 2)}; }
 
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
@@ -53,8 +52,8 @@ void decodeMsgHeader(const unsigned char* bytes, MessageHeader& header) {
     header.attributes = decodeUInt16(bytes + msg_offset::ATTRIBUTES);
     header.replies[NEXT_REPLY_SLOT] = decodeUInt16(bytes + msg_offset::NEXT_REPLY);
 
-    DosStamp written = stampAt(bytes + msg_offset::DATE_WRITTEN);
-    DosStamp arrived = stampAt(bytes + msg_offset::DATE_ARRIVED);
+    DosStamp written = loadDosStamp(bytes + msg_offset::DATE_WRITTEN);
+    DosStamp arrived = loadDosStamp(bytes + msg_offset::DATE_ARRIVED);
     if (isPlausibleDosStamp(written)) {
         header.dateWritten = written;
         if (isPlausibleDosStamp(arrived)) header.dateArrived = arrived;

@@ -15,11 +15,6 @@ void putField(unsigned char* target, const char* source, std::size_t sourceSize,
     std::memcpy(target, source, strnlen(source, std::min(sourceSize, fieldSize - 1)));
 }
 
-void putStamp(unsigned char* target, DosStamp stamp) {
-    encodeUInt16(target, stamp.date);
-    encodeUInt16(target + 2, stamp.time);
-}
-
 std::uint16_t low16(std::uint32_t value) { return static_cast<std::uint16_t>(value); }
 
 void appendLine(std::string& file, const std::string& item) {
@@ -46,8 +41,8 @@ void encodeMsgHeader(const MessageHeader& header, unsigned char* bytes) {
     encodeUInt16(bytes + msg_offset::COST, low16(header.replies[COST_SLOT]));
     encodeInt16(bytes + msg_offset::ORIG_NET, header.origin.net);
     encodeInt16(bytes + msg_offset::DEST_NET, header.destination.net);
-    putStamp(bytes + msg_offset::DATE_WRITTEN, header.dateWritten);
-    putStamp(bytes + msg_offset::DATE_ARRIVED, header.dateArrived);
+    storeDosStamp(header.dateWritten, bytes + msg_offset::DATE_WRITTEN);
+    storeDosStamp(header.dateArrived, bytes + msg_offset::DATE_ARRIVED);
     encodeUInt16(bytes + msg_offset::REPLY_TO, low16(header.replyTo));
     encodeUInt16(bytes + msg_offset::ATTRIBUTES, low16(header.attributes));
     encodeUInt16(bytes + msg_offset::NEXT_REPLY, low16(header.replies[NEXT_REPLY_SLOT]));

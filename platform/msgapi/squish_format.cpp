@@ -8,19 +8,19 @@
 
 bool decodeSquishBaseHeader(const unsigned char* bytes, SquishBaseHeader& header) {
     std::uint16_t length = decodeUInt16(bytes);
-    header.messageCount = decodeUInt32(bytes + 4);
-    header.highMessage = decodeUInt32(bytes + 8);
-    header.skipMessages = decodeUInt32(bytes + 12);
-    header.highWater = decodeUInt32(bytes + 16);
-    header.nextId = decodeUInt32(bytes + 20);
-    header.beginFrame = decodeUInt32(bytes + 104);
-    header.lastFrame = decodeUInt32(bytes + 108);
-    header.freeFrame = decodeUInt32(bytes + 112);
-    header.lastFreeFrame = decodeUInt32(bytes + 116);
-    header.endFrame = decodeUInt32(bytes + 120);
-    header.maxMessages = decodeUInt32(bytes + 124);
-    header.keepDays = decodeUInt16(bytes + 128);
-    std::uint16_t frameHeaderSize = decodeUInt16(bytes + 130);
+    header.messageCount = decodeUInt32(bytes + squish_header_offset::MESSAGE_COUNT);
+    header.highMessage = decodeUInt32(bytes + squish_header_offset::HIGH_MESSAGE);
+    header.skipMessages = decodeUInt32(bytes + squish_header_offset::SKIP_MESSAGES);
+    header.highWater = decodeUInt32(bytes + squish_header_offset::HIGH_WATER);
+    header.nextId = decodeUInt32(bytes + squish_header_offset::NEXT_ID);
+    header.beginFrame = decodeUInt32(bytes + squish_header_offset::BEGIN_FRAME);
+    header.lastFrame = decodeUInt32(bytes + squish_header_offset::LAST_FRAME);
+    header.freeFrame = decodeUInt32(bytes + squish_header_offset::FREE_FRAME);
+    header.lastFreeFrame = decodeUInt32(bytes + squish_header_offset::LAST_FREE_FRAME);
+    header.endFrame = decodeUInt32(bytes + squish_header_offset::END_FRAME);
+    header.maxMessages = decodeUInt32(bytes + squish_header_offset::MAX_MESSAGES);
+    header.keepDays = decodeUInt16(bytes + squish_header_offset::KEEP_DAYS);
+    std::uint16_t frameHeaderSize = decodeUInt16(bytes + squish_header_offset::FRAME_HEADER_SIZE);
 
     const SquishBaseHeader& h = header;
     std::uint64_t idLimit = std::uint64_t(h.nextId) + 1;
@@ -34,52 +34,52 @@ bool decodeSquishBaseHeader(const unsigned char* bytes, SquishBaseHeader& header
 void encodeSquishBaseHeader(const SquishBaseHeader& header, unsigned char* bytes) {
     std::memset(bytes, 0, SQUISH_BASE_HEADER_SIZE);
     encodeUInt16(bytes, SQUISH_BASE_HEADER_SIZE);
-    encodeUInt32(bytes + 4, header.messageCount);
-    encodeUInt32(bytes + 8, header.highMessage);
-    encodeUInt32(bytes + 12, header.skipMessages);
-    encodeUInt32(bytes + 16, header.highWater);
-    encodeUInt32(bytes + 20, header.nextId);
-    encodeUInt32(bytes + 104, header.beginFrame);
-    encodeUInt32(bytes + 108, header.lastFrame);
-    encodeUInt32(bytes + 112, header.freeFrame);
-    encodeUInt32(bytes + 116, header.lastFreeFrame);
-    encodeUInt32(bytes + 120, header.endFrame);
-    encodeUInt32(bytes + 124, header.maxMessages);
-    encodeUInt16(bytes + 128, header.keepDays);
-    encodeUInt16(bytes + 130, SQUISH_FRAME_HEADER_SIZE);
+    encodeUInt32(bytes + squish_header_offset::MESSAGE_COUNT, header.messageCount);
+    encodeUInt32(bytes + squish_header_offset::HIGH_MESSAGE, header.highMessage);
+    encodeUInt32(bytes + squish_header_offset::SKIP_MESSAGES, header.skipMessages);
+    encodeUInt32(bytes + squish_header_offset::HIGH_WATER, header.highWater);
+    encodeUInt32(bytes + squish_header_offset::NEXT_ID, header.nextId);
+    encodeUInt32(bytes + squish_header_offset::BEGIN_FRAME, header.beginFrame);
+    encodeUInt32(bytes + squish_header_offset::LAST_FRAME, header.lastFrame);
+    encodeUInt32(bytes + squish_header_offset::FREE_FRAME, header.freeFrame);
+    encodeUInt32(bytes + squish_header_offset::LAST_FREE_FRAME, header.lastFreeFrame);
+    encodeUInt32(bytes + squish_header_offset::END_FRAME, header.endFrame);
+    encodeUInt32(bytes + squish_header_offset::MAX_MESSAGES, header.maxMessages);
+    encodeUInt16(bytes + squish_header_offset::KEEP_DAYS, header.keepDays);
+    encodeUInt16(bytes + squish_header_offset::FRAME_HEADER_SIZE, SQUISH_FRAME_HEADER_SIZE);
 }
 
 void decodeSquishFrameHeader(const unsigned char* bytes, SquishFrameHeader& frame) {
     frame.id = decodeUInt32(bytes);
-    frame.next = decodeUInt32(bytes + 4);
-    frame.prev = decodeUInt32(bytes + 8);
-    frame.frameLength = decodeUInt32(bytes + 12);
-    frame.messageLength = decodeUInt32(bytes + 16);
-    frame.controlLength = decodeUInt32(bytes + 20);
-    frame.type = decodeUInt16(bytes + 24);
+    frame.next = decodeUInt32(bytes + squish_frame_offset::NEXT);
+    frame.prev = decodeUInt32(bytes + squish_frame_offset::PREV);
+    frame.frameLength = decodeUInt32(bytes + squish_frame_offset::FRAME_LENGTH);
+    frame.messageLength = decodeUInt32(bytes + squish_frame_offset::MESSAGE_LENGTH);
+    frame.controlLength = decodeUInt32(bytes + squish_frame_offset::CONTROL_LENGTH);
+    frame.type = decodeUInt16(bytes + squish_frame_offset::TYPE);
 }
 
 void encodeSquishFrameHeader(const SquishFrameHeader& frame, unsigned char* bytes) {
     encodeUInt32(bytes, frame.id);
-    encodeUInt32(bytes + 4, frame.next);
-    encodeUInt32(bytes + 8, frame.prev);
-    encodeUInt32(bytes + 12, frame.frameLength);
-    encodeUInt32(bytes + 16, frame.messageLength);
-    encodeUInt32(bytes + 20, frame.controlLength);
-    encodeUInt16(bytes + 24, frame.type);
-    encodeUInt16(bytes + 26, 0);
+    encodeUInt32(bytes + squish_frame_offset::NEXT, frame.next);
+    encodeUInt32(bytes + squish_frame_offset::PREV, frame.prev);
+    encodeUInt32(bytes + squish_frame_offset::FRAME_LENGTH, frame.frameLength);
+    encodeUInt32(bytes + squish_frame_offset::MESSAGE_LENGTH, frame.messageLength);
+    encodeUInt32(bytes + squish_frame_offset::CONTROL_LENGTH, frame.controlLength);
+    encodeUInt16(bytes + squish_frame_offset::TYPE, frame.type);
+    encodeUInt16(bytes + squish_frame_offset::TYPE + 2, 0);
 }
 
 void decodeSquishIndexRecord(const unsigned char* bytes, SquishIndexRecord& record) {
     record.offset = decodeUInt32(bytes);
-    record.messageId = decodeUInt32(bytes + 4);
-    record.hash = decodeUInt32(bytes + 8);
+    record.messageId = decodeUInt32(bytes + squish_index_offset::MESSAGE_ID);
+    record.hash = decodeUInt32(bytes + squish_index_offset::HASH);
 }
 
 void encodeSquishIndexRecord(const SquishIndexRecord& record, unsigned char* bytes) {
     encodeUInt32(bytes, record.offset);
-    encodeUInt32(bytes + 4, record.messageId);
-    encodeUInt32(bytes + 8, record.hash);
+    encodeUInt32(bytes + squish_index_offset::MESSAGE_ID, record.messageId);
+    encodeUInt32(bytes + squish_index_offset::HASH, record.hash);
 }
 
 std::uint32_t squishNameHash(const char* name, std::size_t size) {

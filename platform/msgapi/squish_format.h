@@ -28,11 +28,47 @@ enum SquishFrameType : std::uint16_t {
     FRAME_UPDATE = 3,
 };
 
-// Offsets of the 238-byte message header that the Squish code touches.
+// Offsets in the 238-byte message header (MessageHeader's stored form).
 namespace message_offset {
 constexpr std::size_t ATTRIBUTES = 0;
+constexpr std::size_t FROM = 4;
+constexpr std::size_t TO = 40;
+constexpr std::size_t SUBJECT = 76;
+constexpr std::size_t ORIGIN = 148;
+constexpr std::size_t DESTINATION = 156;
+constexpr std::size_t DATE_WRITTEN = 164;
+constexpr std::size_t DATE_ARRIVED = 168;
+constexpr std::size_t UTC_OFFSET = 172;
+constexpr std::size_t REPLY_TO = 174;
+constexpr std::size_t REPLIES = 178;
 constexpr std::size_t MESSAGE_ID = 214;
+constexpr std::size_t DATE_TEXT = 218;
 }  // namespace message_offset
+
+// Offsets in the 256-byte base header.
+namespace squish_header_offset {
+constexpr std::size_t LENGTH = 0;
+constexpr std::size_t MESSAGE_COUNT = 4;
+constexpr std::size_t HIGH_MESSAGE = 8;
+constexpr std::size_t SKIP_MESSAGES = 12;
+constexpr std::size_t HIGH_WATER = 16;
+constexpr std::size_t NEXT_ID = 20;
+constexpr std::size_t BEGIN_FRAME = 104;
+constexpr std::size_t LAST_FRAME = 108;
+constexpr std::size_t FREE_FRAME = 112;
+constexpr std::size_t LAST_FREE_FRAME = 116;
+constexpr std::size_t END_FRAME = 120;
+constexpr std::size_t MAX_MESSAGES = 124;
+constexpr std::size_t KEEP_DAYS = 128;
+constexpr std::size_t FRAME_HEADER_SIZE = 130;
+}  // namespace squish_header_offset
+
+// Offsets in the 12-byte index record.
+namespace squish_index_offset {
+constexpr std::size_t FRAME = 0;
+constexpr std::size_t MESSAGE_ID = 4;
+constexpr std::size_t HASH = 8;
+}  // namespace squish_index_offset
 
 // Offsets in the 28-byte frame header.
 namespace squish_frame_offset {

@@ -85,7 +85,7 @@ bool SquishFrames::writeAll(const std::vector<Frame>& frames) {
             end = next;
             ++last;
         }
-        run.resize(static_cast<std::size_t>(end - start));
+        if (last - i > 1) run.resize(static_cast<std::size_t>(end - start));
         if (last - i == 1 || !data_.read(start, run.data(), run.size())) {
             if (!write(frames[i].first, frames[i].second)) return false;
             ++i;

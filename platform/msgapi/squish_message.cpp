@@ -50,9 +50,9 @@ std::uint32_t SquishMessage::partLength(std::uint64_t start, std::uint32_t lengt
     return length;
 }
 
-std::int64_t SquishMessage::copyPart(std::uint64_t start, std::uint32_t length, std::uint32_t offset, char* buffer,
-                                     std::uint32_t size) {
-    std::uint32_t used = partLength(start, length);
+std::int64_t SquishMessage::copyPart(std::uint64_t start, std::uint32_t length, bool toNul, std::uint32_t offset,
+                                     char* buffer, std::uint32_t size) {
+    std::uint32_t used = toNul ? partLength(start, length) : length;
     std::uint32_t count = offset < used ? std::min(size, used - offset) : 0;
     for (std::uint32_t done = 0; done < count;) {
         std::uint32_t piece = std::min(PIECE_SIZE, count - done);
@@ -77,9 +77,10 @@ std::int64_t SquishMessage::readMessage(MessageHeader* header, std::uint32_t off
         if (!bytes) return -1;
         decodeMessageHeader(bytes, *header);
     }
-    if (control && controlSize > 0 && copyPart(controlStart, controlLength, 0, control, controlSize) < 0) return -1;
+    if (control && controlSize > 0 && copyPart(controlStart, controlLength, true, 0, control, controlSize) < 0)
+        return -1;
     if (!text || textSize == 0) return 0;
-    return copyPart(controlStart + controlLength, textLength, offset, text, textSize);
+    return copyPart(controlStart + controlLength, textLength, false, offset, text, textSize);
 }
 
 std::uint32_t SquishMessage::messageTextLength() {
@@ -87,9 +88,7 @@ std::uint32_t SquishMessage::messageTextLength() {
     std::uint64_t controlStart;
     std::uint32_t controlLength;
     std::uint32_t textLength;
-    return locateParts(controlStart, controlLength, textLength)
-               ? partLength(controlStart + controlLength, textLength)
-               : 0;
+    return locateParts(controlStart, controlLength, textLength) ? textLength : 0;
 }
 
 std::uint32_t SquishMessage::messageControlLength() {

@@ -32,8 +32,10 @@ private:
     bool locateParts(std::uint64_t& controlStart, std::uint32_t& controlLength, std::uint32_t& textLength);
     // The length of the part at `start` up to `length` bytes or its first NUL.
     std::uint32_t partLength(std::uint64_t start, std::uint32_t length);
-    // Copies the part at `start` (cut at its first NUL) from `offset` into a caller's buffer.
-    std::int64_t copyPart(std::uint64_t start, std::uint32_t length, std::uint32_t offset, char* buffer,
+    // Copies the part at `start` (with `toNul`, cut at its first NUL) from
+    // `offset` into a caller's buffer. Texts are carried byte for byte, NULs
+    // included; the control block ends at its first NUL.
+    std::int64_t copyPart(std::uint64_t start, std::uint32_t length, bool toNul, std::uint32_t offset, char* buffer,
                           std::uint32_t size);
     int writeNewMessage(int append, const MessageHeader* header, const char* text, std::uint32_t textLength,
                         std::uint32_t totalTextLength, std::uint32_t controlLength, const char* control);

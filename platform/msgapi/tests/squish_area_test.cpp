@@ -152,9 +152,10 @@ TEST_F(SquishAreaTest, ReadsTheWorkedExampleFixture) {
     EXPECT_EQ(std::string(part, 4), "Worl");
 }
 
-TEST_F(SquishAreaTest, ReadsPartsEndedByTheirLengthOrTheirNul) {
+TEST_F(SquishAreaTest, ReadsControlToItsNulAndTextByteForByte) {
     // The control block counts a NUL (as an editor writes it), the text has
-    // one NUL and stale bytes behind it, the to name fills its field.
+    // a NUL inside, the to name fills its field. A text is carried whole, so
+    // that a copy keeps every byte.
     std::string data = workedExampleData();
     std::string control = MSGID_CONTROL + std::string(1, '\0');
     std::string text = "Hi\r" + std::string(1, '\0') + "junk";
@@ -172,11 +173,55 @@ TEST_F(SquishAreaTest, ReadsPartsEndedByTheirLengthOrTheirNul) {
     ReadBack message;
     ASSERT_TRUE(readWhole(*area, 1, message));
     EXPECT_EQ(message.control, MSGID_CONTROL);
-    EXPECT_EQ(message.text, "Hi\r");
+    EXPECT_EQ(message.text, text);
     EXPECT_EQ(std::string(message.header.toName, 36), std::string(36, 'T'));
     auto handle = area->openMessage(OPEN_READ, 1);
     EXPECT_EQ(handle->messageControlLength(), MSGID_CONTROL.size());
-    EXPECT_EQ(handle->messageTextLength(), 3u);
+    EXPECT_EQ(handle->messageTextLength(), text.size());
+}
+
+TEST_F(SquishAreaTest, CarriesTextsWithNulsByteForByte) {
+    const std::string texts[] = {std::string("before\0after\r", 13), std::string("ends in a NUL\r\0", 15),
+                                 std::string("\0\0", 2)};
+    {
+        auto area = open(AREA_CREATE);
+        for (const std::string& text : texts) ASSERT_EQ(addMessage(*area, makeHeader("F", "T", "S"), "", text), 0);
+    }
+    auto area = open();
+    for (int i = 0; i < 3; ++i) {
+        ReadBack message;
+        ASSERT_TRUE(readWhole(*area, i + 1, message));
+        EXPECT_EQ(message.text, texts[i]);
+    }
+}
+
+TEST_F(SquishAreaTest, AFreeFrameInsideAMessageIsNotReused) {
+    // A damaged header names as free a frame header planted in a live
+    // message's text: a new message goes to the end, the text stays.
+    const std::string longText(600, 'A');
+    {
+        auto area = open(AREA_CREATE);
+        ASSERT_EQ(addMessage(*area, makeHeader("F", "Long", "S"), "", longText), 0);
+        ASSERT_EQ(addMessage(*area, makeHeader("F", "Short", "S"), "", "short"), 0);
+    }
+    std::string data = readFileBytes(sqd());
+    std::uint32_t frame = fieldAt(readFileBytes(sqi()), 0);
+    std::uint32_t planted = frame + 28 + 238 + 100;
+    std::string free = std::string("\x53\x44\xAE\xAF", 4) + std::string(24, '\0');
+    putField(free, 12, 400);
+    putField(free, 24, 1, 2);
+    putText(data, planted, free);
+    putField(data, 112, planted);
+    putField(data, 116, planted);
+    writeFileBytes(sqd(), data);
+    auto area = open();
+    ASSERT_EQ(addMessage(*area, makeHeader("F", "New", "S"), "", std::string(50, 'n')), 0);
+    std::string after = readFileBytes(sqd());
+    EXPECT_EQ(after.substr(planted, 28), free);
+    EXPECT_EQ(fieldAt(readFileBytes(sqi()), 24), data.size());
+    ReadBack message;
+    ASSERT_TRUE(readWhole(*area, 1, message));
+    EXPECT_EQ(message.text, std::string(100, 'A') + free + std::string(600 - 128, 'A'));
 }
 
 TEST_F(SquishAreaTest, FollowsTheWorkedExampleThroughDeleteReuseAndReceived) {
