@@ -52,6 +52,13 @@ TEST(BaseChecker, FindsTheDamageOfSquishBases) {
          [](std::string& data, std::string& index) { putField(index, 0, fieldAt(data, 112)); }, "is no message frame"},
         {"index record with offset 0 before one in use", [](std::string&, std::string& index) { putField(index, 0, 0); },
          "is no message frame"},
+        {"count above the message chain",
+         [](std::string& data, std::string& index) {
+             putField(data, 4, 3);
+             putField(data, 8, 3);
+             index += std::string(12, '\0');
+         },
+         "the header counts 3 messages, the message chain holds 2"},
         {"count above the index",
          [](std::string& data, std::string&) {
              putField(data, 4, 3);
@@ -77,6 +84,20 @@ TEST(BaseChecker, FindsTheDamageOfSquishBases) {
              putField(data, first + 4, first);
          },
          "cycle"},
+        {"back link to a freed frame",
+         [](std::string& data, std::string&) { putField(data, fieldAt(data, 108) + 8, fieldAt(data, 112)); },
+         "wrong back link"},
+        {"back link 0 behind a message",
+         [](std::string& data, std::string&) { putField(data, fieldAt(data, 108) + 8, 0); }, "wrong back link to 0"},
+        {"back link to a frame just unlinked",
+         [](std::string& data, std::string&) {
+             std::uint32_t unlinked = fieldAt(data, 112);
+             putField(data, fieldAt(data, 108) + 8, unlinked);
+             putField(data, 112, 0);  // out of the free chain, a message frame again
+             putField(data, 116, 0);
+             putField(data, unlinked + 24, 0);
+         },
+         ""},
         {"frame past the end",
          [](std::string& data, std::string&) { putField(data, fieldAt(data, 104) + 12, 1u << 20); }, "runs past end_frame"},
         {"hash of another name", [](std::string&, std::string& index) { putField(index, 8, 0x61); },
@@ -103,6 +124,22 @@ TEST(BaseChecker, FindsTheDamageOfSquishBases) {
             EXPECT_NE(check.describe().find(damage.fault), std::string::npos) << check.describe();
         }
     }
+}
+
+TEST(BaseChecker, CountsChainedFramesThatNoIndexRecordReferences) {
+    TempDir dir;
+    std::string path = dir.file("base");
+    writeBase(path);
+    std::string data = readFileBytes(path + ".sqd");
+    std::string index = readFileBytes(path + ".sqi");
+    putField(data, 4, 1);  // the last message counted and indexed no more, its frame still chained
+    putField(data, 8, 1);
+    writeFileBytes(path + ".sqd", data);
+    writeFileBytes(path + ".sqi", index.substr(0, 12));
+    BaseCheck check = checkSquishBase(path);
+    EXPECT_TRUE(check.consistent()) << check.describe();
+    EXPECT_EQ(check.unindexedFrames, 1u);
+    ASSERT_EQ(check.messages.size(), 1u);
 }
 
 TEST(BaseChecker, TakesAnIndexRewrittenBeforeItsHeaderAsUnsettled) {

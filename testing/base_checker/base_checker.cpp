@@ -79,10 +79,12 @@ public:
         checkDisjoint(messageFrames, freeFrames);
         checkChainEnd("message chain", messageFrames, freeFrames);
         checkChainEnd("free chain", freeFrames, messageFrames);
-        if (messageFrames.size() != numMessages_)
+        if (messageFrames.size() < numMessages_)
             fault("the header counts " + std::to_string(numMessages_) + " messages, the message chain holds " +
                   std::to_string(messageFrames.size()));
         checkIndex(messageFrames);
+        checkBackLinks(messageFrames, freeFrames);
+        result_.unindexedFrames = messageFrames.size() - result_.messages.size();
         return std::move(result_);
     }
 
@@ -144,7 +146,7 @@ private:
             frames.push_back(offset);
             if (frame.type != type)
                 fault(name + ": frame " + std::to_string(offset) + " has type " + std::to_string(frame.type));
-            if (frame.prev != previous) fault(name + ": frame " + std::to_string(offset) + " has a wrong back link");
+            if (frame.prev != previous) staleBackLinks_.push_back({name, offset, frame.prev});
             if (type == FRAME_NORMAL) readMessageFrame(offset, frame);
             if (offset == last) return frames;
             if (frame.next == 0) {
@@ -190,6 +192,30 @@ private:
         }
     }
 
+    // A back link that misses the frame before, as a change of the links
+    // leaves it half done, must not lead into live or freed frames: it may
+    // point to a frame that neither chain holds and that is no free frame
+    // (one just unlinked, not yet freed), or be 0 when no frame before it in
+    // the chain holds an indexed message.
+    void checkBackLinks(const std::vector<std::uint32_t>& messageFrames, const std::vector<std::uint32_t>& freeFrames) {
+        for (const StaleBackLink& link : staleBackLinks_) {
+            bool harmless;
+            if (link.target == 0) {
+                auto at = std::find(messageFrames.begin(), messageFrames.end(), link.frame);
+                harmless = std::none_of(messageFrames.begin(), at,
+                                        [&](std::uint32_t frame) { return referenced_.count(frame) != 0; });
+            } else {
+                FrameHeader target;
+                harmless = !std::count(messageFrames.begin(), messageFrames.end(), link.target) &&
+                           !std::count(freeFrames.begin(), freeFrames.end(), link.target) &&
+                           readFrame(link.target, target, link.chain) && target.type == FRAME_NORMAL;
+            }
+            if (!harmless)
+                fault(link.chain + ": frame " + std::to_string(link.frame) + " has a wrong back link to " +
+                      std::to_string(link.target));
+        }
+    }
+
     // The last frame of a chain may point on only to a frame that neither
     // chain holds (one being written).
     void checkChainEnd(const std::string& name, const std::vector<std::uint32_t>& chain,
@@ -207,7 +233,6 @@ private:
                   " messages");
         std::size_t inUse = std::min<std::size_t>(records, numMessages_);
         std::set<std::uint32_t> chainFrames(messageFrames.begin(), messageFrames.end());
-        std::set<std::uint32_t> referenced;
         std::uint32_t previousId = 0;
         for (std::size_t i = 0; i < inUse; ++i) {
             std::size_t at = i * INDEX_RECORD_SIZE;
@@ -223,7 +248,7 @@ private:
                 fault(where + ": frame " + std::to_string(offset) + " is no message frame");
                 continue;
             }
-            if (!referenced.insert(offset).second) fault(where + ": frame referenced twice");
+            if (!referenced_.insert(offset).second) fault(where + ": frame referenced twice");
             if (id == 0 || id == 0xFFFFFFFFu || id >= uid_) fault(where + ": id " + std::to_string(id) + " not valid");
             if (id <= previousId) fault(where + ": ids not ascending");
             previousId = id;
@@ -243,6 +268,14 @@ private:
         return true;
     }
 
+    struct StaleBackLink {
+        std::string chain;
+        std::uint32_t frame;
+        std::uint32_t target;
+    };
+
+    std::vector<StaleBackLink> staleBackLinks_;
+    std::set<std::uint32_t> referenced_;  // frames of the index records in use
     std::string data_;
     std::string index_;
     std::uint32_t numMessages_ = 0;

@@ -25,6 +25,10 @@ struct BaseCheck {
     // leave, since a base's two files cannot change together: the Squish
     // index already lost records whose messages the header still counts.
     bool settled = true;
+    // Frames of the message chain that no index record references: messages
+    // deleted at a crash whose frames were never freed. Readers go by the
+    // index and do not see them; only their space is lost until a pack.
+    std::size_t unindexedFrames = 0;
 
     bool consistent() const { return faults.empty(); }
     // The faults, one per line.
