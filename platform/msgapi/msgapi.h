@@ -100,7 +100,8 @@ public:
                              std::uint32_t textLength, std::uint32_t totalTextLength,
                              std::uint32_t controlLength, const char* control) = 0;
 
-    // Finishes the message (a created one becomes visible whole). Returns 0 or -1.
+    // Finishes the message: a created one is written to the area's files
+    // whole. Returns 0 only when it is there, else -1.
     virtual int closeMessage() = 0;
 
     virtual std::uint32_t messageTextLength() = 0;
@@ -112,7 +113,8 @@ public:
     virtual ~AreaHandle() = default;
 
     // Closes the area, applying whatever is pending. The destructor closes an
-    // area that is still open. Returns 0 or -1.
+    // area that is still open. Returns -1 when a change of the area failed
+    // since it was opened (deleted messages may then still be there), else 0.
     virtual int closeMessageArea() = 0;
 
     // mode OPEN_CREATE with number 0 makes a new message at the end; OPEN_READ
@@ -120,7 +122,10 @@ public:
     // current). The current number becomes the opened message's.
     virtual std::unique_ptr<MessageHandle> openMessage(int mode, std::int64_t number) = 0;
 
-    // Deletes message `number`. Returns 0 or -1.
+    // Deletes message `number` (a Squish area applies deletions in batches,
+    // after every new message of the process is in its files). Returns -1
+    // when it cannot, or when an earlier change of the area failed since it
+    // was opened; else 0.
     virtual int deleteMessage(std::uint32_t number) = 0;
 
     // The number of the message with unique id `id` (ID_EXACT), or for

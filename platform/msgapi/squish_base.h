@@ -103,21 +103,26 @@ public:
     bool prepareForNewMessage();
 
 private:
+    // Opens the two files (creating the base when missing and `create`).
     bool openFiles(bool create);
+    // Creates an empty base: the index, then the data file under its name whole.
     bool createFiles();
+    // The base header as the data file holds it; false when it is not sound.
     bool readHeader(SquishBaseHeader& header);
-    // Records of the index file that hold messages: at most the header's
-    // count, without blank records at the end of it (left by a change that
-    // was cut off between the index and the header).
+    // Records of the index file that hold messages: at most the header's count.
     std::uint32_t countInIndex(std::uint32_t headerCount);
+    // Writes the kept header with the count of records in use on disk.
     bool writeHeader();
     // Takes the lock, releasing the other bases' first when it must be waited for.
     bool lock();
+    // True when the files at the base's path are no longer the open ones.
     bool filesReplaced();
     // Applies what is pending and releases the lock; false when applying
     // failed. Unless `final`, failed deletions stay pending under the lock.
     bool release(bool final);
+    // Releases the lock and forgets what only the lock kept true.
     void unlockAfterChanges();
+    // True once the lock has been held long enough to let others have it.
     bool holdsLockTooLong() const;
     // Forgets what was kept of the header after a failed change: the files
     // are the truth again.
@@ -128,6 +133,7 @@ private:
     // The record at `position` of the view; `alone` reads just that record
     // when it is not at hand, else the chunk of the index around it.
     bool readRecord(std::uint32_t position, SquishIndexRecord& record, bool alone);
+    // False for a base whose frames end past its data file: nothing is added to it.
     bool framesEndInFile();
     // The frame of the last index record, 0 when there is none.
     std::uint32_t lastIndexedFrame();
@@ -137,25 +143,36 @@ private:
     // Writes the new message into a frame at `offset` and links it in.
     bool writeNewFrame(std::uint32_t offset, std::uint32_t frameLength, const std::string& message,
                        std::uint32_t controlLength, const SquishIndexRecord& record);
+    // Applies the pending deletions in the order that survives a crash.
     bool applyDeletions();
     // Leaves out of `removed` the frames that a kept index record still names.
     void keepIndexedFrames(std::vector<std::uint32_t>& removed);
 
+    // The base's path without extension.
     std::string basePath_;
+    // The .sqd and the .sqi.
     SquishFile data_;
     SquishFile index_;
+    // Identity of the .sqd, to find the base open under another path.
     dev_t device_ = 0;
     ino_t inode_ = 0;
+    // The handles open on the base.
     std::vector<SquishCursor*> cursors_;
 
+    // The base lock and whether it is held.
     SquishLock lock_;
     bool locked_ = false;
+    // Nesting of change sessions; the lock is not released inside one.
     int changeDepth_ = 0;
+    // When the lock was taken (or a failed application last tried).
     double lockedAt_ = 0;
+    // The base header while the lock is held.
     SquishBaseHeader header_;
     // Index records in use on disk, the pending deletions' included.
     std::uint32_t diskCount_ = 0;
+    // Deletions not yet applied.
     SquishDeletions deletions_;
+    // Frame headers and links of the data file.
     SquishFrames frames_{data_, header_, [this] { return writeHeader(); }};
     // The last frame written under this lock, whole, and where: its link to
     // the next new frame is written together with that frame.
@@ -165,7 +182,10 @@ private:
     std::vector<std::uint32_t> indexed_;
     bool indexedValid_ = false;
 
+    // Changes whenever what is known of the base may have changed.
     std::uint64_t generation_ = 1;
+    // The count last read while unlocked.
     std::uint32_t lastSeenCount_ = 0;
+    // Index records read a chunk at a time.
     SquishIndexCache cache_;
 };

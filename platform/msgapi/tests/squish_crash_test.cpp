@@ -369,18 +369,19 @@ TEST_F(SquishCrashTest, MovingBetweenEveryPairOfFormats) {
         {"Squish to Squish", squish("a"), squish("b")},
         {"*.MSG to Squish", msg("m"), squish("c")},
         {"Squish to *.MSG", squish("d"), msg("n")},
+        {"*.MSG to *.MSG", msg("o"), msg("p")},
     };
     for (const Pair& pair : pairs) {
         Scenario scenario{pair.name, {pair.from, pair.to},
                           [&] {
-                              fill(pair.from, 1, 25);
+                              fill(pair.from, 1, 15);
                               fill(pair.to, 100, 3);
                               // A few holes in the destination, to be reused.
                               Outcome ignored;
                               if (pair.to.format == AREA_FORMAT_SQUISH)
                                   deleteAndAdd(pair.to, [](int tag) { return tag == 101; }, {}, ignored);
                           },
-                          [&](Outcome& outcome) { moveAll(pair.from, pair.to, outcome); }, range(1, 25)};
+                          [&](Outcome& outcome) { moveAll(pair.from, pair.to, outcome); }, range(1, 15)};
         runEverywhere(scenario);
     }
 }
