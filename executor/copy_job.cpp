@@ -6,17 +6,19 @@ template <>
 struct JobKind<CopyJob> {
     static constexpr const char* criteriaHeading = "COPY: (";
     static constexpr const char* reportHeading = "Copied Msg (";
+    static constexpr const char* action = "copying";  // in the failure lines
     static constexpr bool hasDestination = true;
     static constexpr bool hasIndexShortcut = true;
 
     static bool needsDestinationArea(const CopyJob& job) { return job.destinationKind == DESTINATION_AREA; }
 
+    // The message is marked received only once its copy is written.
     static ActionOutcome act(JobScan<CopyJob>& scan) {
         if (copy(scan) != 0) {
-            reportFailure("copying");
+            scan.reportFailure();
             return ActionOutcome::RunEnds;
         }
-        if (scan.job.setReceived) scan.markReceived();
+        if (scan.job.setReceived && !scan.markReceived()) return ActionOutcome::DoneRunEnds;
         return ActionOutcome::Done;
     }
 

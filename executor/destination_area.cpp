@@ -5,7 +5,8 @@ AreaHandle* DestinationArea::open() {
     return handle_.get();
 }
 
-void DestinationArea::close() {
-    if (handle_) handle_->closeMessageArea();
+int DestinationArea::close() {
+    int closed = handle_ ? handle_->closeMessageArea() : 0;
     handle_.reset();
+    return closed;
 }

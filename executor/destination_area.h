@@ -18,7 +18,8 @@ public:
 
     // The open area; none when it does not open (the caller reports it).
     AreaHandle* open();
-    void close();
+    // Closes the area when it is open; -1 when what it held back was not written.
+    int close();
 
     StoredMessage& messageBuffer() { return buffer_; }
 

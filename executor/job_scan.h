@@ -10,6 +10,8 @@
 //
 //   static constexpr const char* criteriaHeading;   // e.g. "Kill:("
 //   static constexpr const char* reportHeading;     // e.g. "Killed Msg ("
+//   static constexpr const char* action;            // e.g. "killing", as in
+//                                                   // "\aError while killing"
 //   static constexpr bool hasDestination;    // "Dest" lines and empty lines,
 //                                            // "Source: " in the log block
 //   static constexpr bool hasIndexShortcut;  // may hand over to scanIndex
@@ -35,8 +37,10 @@ template <class Job>
 struct JobKind;
 
 // What came of a job's action on one message: done (it is reported), not
-// done (it is not reported and the run goes on), or a failure that ends the run.
-enum class ActionOutcome { Done, NotDone, RunEnds };
+// done (it is not reported and the run goes on), a failure that ends the run
+// (already reported), or done but followed by a failure that ends the run
+// (it is reported, then the failure).
+enum class ActionOutcome { Done, NotDone, RunEnds, DoneRunEnds };
 
 template <class Job>
 class JobScan {
@@ -64,8 +68,16 @@ public:
     bool openSource();
 
     // Sets the received attribute of message `number` in `header` and writes
-    // the header back; a message that does not reopen stays unmarked.
-    void markReceived();
+    // the header back; a message that does not reopen stays unmarked. False
+    // when the header was not written.
+    bool markReceived();
+
+    // The job type's failure lines, once per run.
+    void reportFailure();
+
+    // Closes the source area; a failure to apply what was pending there is
+    // reported as the run's failure.
+    void closeSource();
 
     Job& job;
     SquishArea* source = nullptr;
@@ -80,6 +92,7 @@ private:
     const IString reportHeading;
     const IString reportSource;
     const IString reportDestination;
+    bool failureReported_ = false;
 
     static IString destinationLine(const Job& job) {
         if constexpr (Kind::hasDestination)
@@ -107,11 +120,10 @@ void JobScan<Job>::run() {
         if (!indexed && openSource()) {
             moveToStart();
             scan();
-            area->closeMessageArea();
-            area.reset();
+            closeSource();
         }
     }
-    destinationArea.close();
+    if (destinationArea.close() != 0) reportFailure();
     flushOutput();
 }
 
@@ -196,8 +208,16 @@ template <class Job>
 bool JobScan<Job>::handleMatch(const std::vector<IString>& extraLines) {
     if (!TestMode) {
         ActionOutcome outcome = Kind::act(*this);
-        if (outcome == ActionOutcome::RunEnds) return false;
+        if (outcome == ActionOutcome::RunEnds) {
+            failureReported_ = true;
+            return false;
+        }
         if (outcome == ActionOutcome::NotDone) return true;
+        if (outcome == ActionOutcome::DoneRunEnds) {
+            report(extraLines);
+            reportFailure();
+            return false;
+        }
     }
     report(extraLines);
     return true;
@@ -224,11 +244,25 @@ void JobScan<Job>::report(const std::vector<IString>& extraLines) const {
 }
 
 template <class Job>
-void JobScan<Job>::markReceived() {
+bool JobScan<Job>::markReceived() {
     std::unique_ptr<MessageHandle> message = area->openMessage(OPEN_UPDATE, number);
-    if (!message) return;
+    if (!message) return true;
     MessageHeader marked = header;
     marked.attributes |= ATTR_RECEIVED;
-    message->writeMessage(0, &marked, nullptr, 0, 0, 0, nullptr);
-    message->closeMessage();
+    int written = message->writeMessage(0, &marked, nullptr, 0, 0, 0, nullptr);
+    return message->closeMessage() == 0 && written == 0;
+}
+
+template <class Job>
+void JobScan<Job>::reportFailure() {
+    if (failureReported_) return;
+    failureReported_ = true;
+    ::reportFailure(Kind::action);
+}
+
+template <class Job>
+void JobScan<Job>::closeSource() {
+    int closed = area->closeMessageArea();
+    area.reset();
+    if (closed != 0) reportFailure();
 }

@@ -2,7 +2,7 @@
 
 ActionOutcome JobKind<KillJob>::act(JobScan<KillJob>& scan) {
     if (scan.area->deleteMessage(scan.number) == 0) return ActionOutcome::Done;
-    reportFailure("killing");
+    scan.reportFailure();
     return ActionOutcome::RunEnds;
 }
 

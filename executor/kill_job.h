@@ -7,6 +7,7 @@ template <>
 struct JobKind<KillJob> {
     static constexpr const char* criteriaHeading = "Kill:(";
     static constexpr const char* reportHeading = "Killed Msg (";
+    static constexpr const char* action = "killing";  // in the failure lines
     static constexpr bool hasDestination = false;
     static constexpr bool hasIndexShortcut = false;
 

@@ -5,16 +5,18 @@ template <>
 struct JobKind<MoveJob> {
     static constexpr const char* criteriaHeading = "MOVE: (";
     static constexpr const char* reportHeading = "Moved Msg (";
+    static constexpr const char* action = "moving";  // in the failure lines
     static constexpr bool hasDestination = true;
     static constexpr bool hasIndexShortcut = false;
 
     static bool needsDestinationArea(const MoveJob&) { return true; }
 
+    // The source message is deleted only once its copy is in the destination.
     static ActionOutcome act(JobScan<MoveJob>& scan) {
         if (copyMessageToArea(*scan.area, scan.number, scan.destinationArea, IString()) == 0 &&
             scan.area->deleteMessage(scan.number) == 0)
             return ActionOutcome::Done;
-        reportFailure("moving");
+        scan.reportFailure();
         return ActionOutcome::RunEnds;
     }
 };

@@ -6,6 +6,7 @@ template <>
 struct JobKind<RejectJob> {
     static constexpr const char* criteriaHeading = "Reject:(";
     static constexpr const char* reportHeading = "Rejected Msg (";
+    static constexpr const char* action = "rejecting";  // in the failure lines
     static constexpr bool hasDestination = true;
     static constexpr bool hasIndexShortcut = false;
 
@@ -23,10 +24,11 @@ struct JobKind<RejectJob> {
         case ReadResult::Read:
             break;
         }
+        // The message is deleted only once its notice is written.
         if (!writeRejectNotice(scan.job, message.header, message.text, scan.destinationArea))
             return ActionOutcome::RunEnds;
         if (scan.area->deleteMessage(scan.number) == 0) return ActionOutcome::Done;
-        reportFailure("rejecting");
+        scan.reportFailure();
         return ActionOutcome::RunEnds;
     }
 };

@@ -13,7 +13,8 @@ std::optional<std::vector<std::uint32_t>> readIndexCandidates(const IString& ind
     for (std::size_t at = 0; at < whole; at += SQUISH_INDEX_RECORD_SIZE) {
         SquishIndexRecord record;
         decodeSquishIndexRecord(reinterpret_cast<const unsigned char*>(index->data()) + at, record);
-        if (record.offset != 0 && (record.hash & ~INDEX_HASH_RECEIVED) == hash) candidates.push_back(record.messageId);
+        if (record.offset != 0 && (record.hash & ~INDEX_HASH_RECEIVED) == hash)
+            candidates.push_back(record.messageId);
     }
     return candidates;
 }

@@ -37,6 +37,5 @@ void scanSquishIndex(JobScan<Job>& scan, const std::vector<IString>& extraLines)
         scan.header = header;
         if (matchesJob(scan.job, header) && !scan.handleMatch(extraLines)) break;
     }
-    scan.area->closeMessageArea();
-    scan.area.reset();
+    scan.closeSource();
 }

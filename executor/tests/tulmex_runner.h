@@ -11,18 +11,22 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 struct RunResult {
     int exitCode = -1;
     std::string out;
     std::string err;
+    bool outputCut = false;  // ended for writing more than the output limit
 };
 
 struct RunOptions {
     std::string input = "/dev/null";  // opened as standard input; "" = closed
     std::string lockDirectory;        // "" = the run's directory
     rlim_t addressSpaceLimit = 0;     // 0 = none
+    std::vector<std::pair<std::string, std::string>> environment;  // set in the child
+    std::size_t outputLimit = 0;      // standard output bytes before the child is ended; 0 = none
     unsigned hangLimitSeconds = 0;    // a run still going after this is ended by SIGALRM; 0 = none
 };
 
@@ -31,6 +35,7 @@ public:
     TulmexProcess(const std::string& directory, const std::vector<std::string>& arguments,
                   const RunOptions& options = {}) {
         const std::string& input = options.input;
+        outputLimit_ = options.outputLimit;
         int outPipe[2];
         int errPipe[2];
         if (pipe(outPipe) != 0 || pipe(errPipe) != 0) std::abort();
@@ -46,6 +51,7 @@ public:
             }
             const std::string& lockDirectory = options.lockDirectory.empty() ? directory : options.lockDirectory;
             setenv("TULM_LOCK_DIR", lockDirectory.c_str(), 1);
+            for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
             if (input.empty()) {
                 close(STDIN_FILENO);
             } else {
@@ -90,13 +96,17 @@ public:
 
     RunResult wait() {
         while (readSome(out_, out)) {
+            if (outputLimit_ != 0 && out.size() > outputLimit_ && pid_ > 0) {
+                kill(pid_, SIGKILL);
+                outputCut_ = true;
+            }
         }
         std::string err;
         while (readSome(err_, err)) {
         }
         int status = 0;
         if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_) finish(status);
-        return RunResult{exitCode_, out, err};
+        return RunResult{exitCode_, out, err, outputCut_};
     }
 
     std::string out;
@@ -121,6 +131,8 @@ private:
     int out_ = -1;
     int err_ = -1;
     int exitCode_ = -1;
+    std::size_t outputLimit_ = 0;
+    bool outputCut_ = false;
 };
 
 inline RunResult runTulmex(const std::string& directory, const std::vector<std::string>& arguments,
