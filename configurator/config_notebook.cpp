@@ -8,10 +8,12 @@
 #include "canvas.h"
 #include "config_model.h"
 #include "exception.h"
+#include "exceptions_page.h"
 #include "file_path.h"
 #include "message_box.h"
 #include "resource_text.h"
 #include "system_page.h"
+#include "text_page.h"
 
 namespace {
 
@@ -36,17 +38,17 @@ const PageKind PAGE_KINDS[ConfigNotebook::PAGE_COUNT] = {
     {true, createPage<SystemPage>},  // System
     {true, nullptr},                 // Area Groups
     {true, nullptr},                 // Move
-    {false, nullptr},                // Move exceptions
+    {false, createPage<MoveExceptionsPage>},     // Move exceptions
     {true, nullptr},                 // Forward
-    {false, nullptr},                // Forward text
-    {false, nullptr},                // Forward exceptions
+    {false, createPage<ForwardTextPage>},        // Forward text
+    {false, createPage<ForwardExceptionsPage>},  // Forward exceptions
     {true, nullptr},                 // Reject
-    {false, nullptr},                // Reject text
-    {false, nullptr},                // Reject exceptions
+    {false, createPage<RejectTextPage>},         // Reject text
+    {false, createPage<RejectExceptionsPage>},   // Reject exceptions
     {true, nullptr},                 // Copy
-    {false, nullptr},                // Copy exceptions
+    {false, createPage<CopyExceptionsPage>},     // Copy exceptions
     {true, nullptr},                 // Kill
-    {false, nullptr},                // Kill exceptions
+    {false, createPage<KillExceptionsPage>},     // Kill exceptions
 };
 
 std::vector<ConfigNotebook*>& openNotebooks()
