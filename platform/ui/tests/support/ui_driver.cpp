@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -221,6 +222,16 @@ std::vector<IFrameWindow*> visibleFrames(unsigned long id)
 
 void typeInto(IWindow* entry, const std::string& text)
 {
+    if (auto* lines = qobject_cast<QPlainTextEdit*>(entry->widget())) {
+        lines->moveCursor(QTextCursor::End);
+        for (char c : text) {
+            if (c == '\n')
+                QTest::keyClick(lines, Qt::Key_Return);
+            else
+                QTest::keyClick(lines, c);
+        }
+        return;
+    }
     QLineEdit* edit = lineEditOf(entry);
     edit->end(false);
     QTest::keyClicks(edit, QString::fromLatin1(text.c_str()));
