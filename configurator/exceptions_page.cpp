@@ -296,31 +296,33 @@ void ExceptionsPage<Job>::checkSysopBox(ICheckBox& box, const char* boxText)
 template <class Job>
 bool ExceptionsPage<Job>::command(ICommandEvent& event)
 {
-    switch (event.commandId()) {
-    case INSERT_BUTTON:
-        if (findSelection())
-            insertException(newRecord<JobException>(true));
+    const unsigned long id = event.commandId();
+    if (id != INSERT_BUTTON && id != COPY_BUTTON && id != DELETE_BUTTON && id != SAVE_BUTTON)
+        return id == HELP_BUTTON;
+    // A page without jobs edits nothing, not even the end entry's exceptions.
+    if (!findSelection() || !showsJobs)
         return true;
+    const bool onEndEntry = CurrentException == member.jobList->current->exceptionEnd;
+    switch (id) {
+    case INSERT_BUTTON:
+        insertException(newRecord<JobException>(true));
+        break;
     case COPY_BUTTON:
-        if (findSelection() && CurrentException != member.jobList->current->exceptionEnd) {
+        if (!onEndEntry) {
             JobException* exception = newRecord<JobException>(false);
             exception->assign(*CurrentException);
             insertException(exception);
         }
-        return true;
+        break;
     case DELETE_BUTTON:
-        if (findSelection() && CurrentException != member.jobList->current->exceptionEnd)
+        if (!onEndEntry)
             deleteException();
-        return true;
-    case SAVE_BUTTON:
-        if (findSelection())
-            saveException();
-        return true;
-    case HELP_BUTTON:
-        return true;
+        break;
     default:
-        return false;
+        saveException();
+        break;
     }
+    return true;
 }
 
 template <class Job>

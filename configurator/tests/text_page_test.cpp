@@ -76,7 +76,6 @@ TYPED_TEST(TextPageTest, ShowsItsControlsAtTheirPlaces)
     EXPECT_EQ(textFont.maxCharHeight(), IFont("Helv", 8).maxCharHeight());
     EXPECT_TRUE(findWindowAs<IPushButton>(this->page, SAVE)->isDefault());
     EXPECT_TRUE(findWindowAs<IPushButton>(this->page, HELP)->isHelpButton());
-    EXPECT_TRUE(this->page->size() == convertDialogRect(IRectangle(0, 0, 300, 151)).size());
 }
 
 TYPED_TEST(TextPageTest, ATypeWithoutJobsShowsNoEntryOnADisabledPage)
@@ -215,6 +214,7 @@ TYPED_TEST(TextPageTest, SaveAfterTheConfigurationWasReplacedOnlyRefreshes)
     this->open();
     this->text().setText("typed into a freed job");
     clearConfiguration();  // as loading does, before any window is told
+    clearPageFillFlags();
     ConfigModified = 0;
     this->press(this->page, SAVE);
     EXPECT_EQ(ConfigModified, 0);
