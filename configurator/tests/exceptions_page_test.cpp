@@ -143,8 +143,14 @@ TEST(ExceptionLine, ShowsTheSetPartsInOrder)
 
 TYPED_TEST(ExceptionsPageTest, ShowsItsControlsAtTheirPlaces)
 {
-    addJob<TypeParam>("Job");
+    TypeParam& job = this->jobWithExceptions("Netmail from the uplink to the sysop", {"Uplink Robot", "*"});
+    JobException& second = *exceptionsOf(job)[1];
+    second.toAddress = parseAddress("2:240/5.1");
+    second.subject = "Re: test";
+    second.toSysop = 1;
     this->open();
+    this->exceptionList().select(1);
+    EXPECT_TRUE(saveScreenshot(this->frame, std::string(JobType<TypeParam>::name) + "_exceptions_page.png"));
     struct Case {
         unsigned long id;
         IString text;

@@ -32,6 +32,13 @@ protected:
         ASSERT_NE(page, nullptr);
     }
 
+    // Turns away from the page and back.
+    void revisit()
+    {
+        turnTo(frame, 0);
+        turnTo(frame, Type::textPage);
+    }
+
     IComboBox& selector() { return *findWindowAs<IComboBox>(page, JOB_SELECTOR); }
     IMultiLineEdit& text() { return *findWindowAs<IMultiLineEdit>(page, TEXT); }
     IRadioButton& onTop() { return *findWindowAs<IRadioButton>(page, ON_TOP); }
@@ -50,6 +57,16 @@ TYPED_TEST(TextPageTest, ShowsItsControlsAtTheirPlaces)
 {
     addJob<TypeParam>("First").appendText = "Hello";
     this->open();
+    TypeParam& shown = addJob<TypeParam>("Mail for the sysop of 2:240/5");
+    shown.appendText = "This message was sent on by the node's mail robot.\r"
+                       "Please write to the sysop if it has reached you in error; a line as long as this one "
+                       "scrolls to the side instead of wrapping.\rBye";
+    shown.textOnTop = 1;
+    JobType<TypeParam>::list().current = &shown;
+    this->revisit();
+    EXPECT_TRUE(saveScreenshot(this->frame, std::string(JobType<TypeParam>::name) + "_text_page.png"));
+    JobType<TypeParam>::list().current = JobType<TypeParam>::list().first;
+    this->revisit();
     struct Case {
         unsigned long id;
         IString text;
