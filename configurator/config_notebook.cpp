@@ -9,6 +9,7 @@
 #include "config_model.h"
 #include "exception.h"
 #include "file_path.h"
+#include "job_pages.h"
 #include "message_box.h"
 #include "resource_text.h"
 #include "system_page.h"
@@ -35,17 +36,17 @@ struct PageKind {
 const PageKind PAGE_KINDS[ConfigNotebook::PAGE_COUNT] = {
     {true, createPage<SystemPage>},  // System
     {true, nullptr},                 // Area Groups
-    {true, nullptr},                 // Move
+    {true, createPage<MoveJobPage>},      // Move
     {false, nullptr},                // Move exceptions
-    {true, nullptr},                 // Forward
+    {true, createPage<ForwardJobPage>},   // Forward
     {false, nullptr},                // Forward text
     {false, nullptr},                // Forward exceptions
-    {true, nullptr},                 // Reject
+    {true, createPage<RejectJobPage>},    // Reject
     {false, nullptr},                // Reject text
     {false, nullptr},                // Reject exceptions
-    {true, nullptr},                 // Copy
+    {true, createPage<CopyJobPage>},      // Copy
     {false, nullptr},                // Copy exceptions
-    {true, nullptr},                 // Kill
+    {true, createPage<KillJobPage>},      // Kill
     {false, nullptr},                // Kill exceptions
 };
 
