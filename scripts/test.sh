@@ -19,7 +19,7 @@ scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTULM_SANITIZE=ON -DTULM_B
 
 # A short run of every message-base fuzzer (clang's libFuzzer); a crash fails the run.
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTULM_FUZZ=ON -DTULM_SANITIZE=ON \
-  -DTULM_BENCH=OFF >/dev/null
+  -DTULM_BENCH=OFF
 cmake --build build-fuzz --target msgapi_fuzzers
 for fuzzer in build-fuzz/platform/msgapi/fuzz/*_fuzz; do
   [ -x "$fuzzer" ] || continue

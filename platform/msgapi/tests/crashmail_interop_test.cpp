@@ -104,7 +104,12 @@ class CrashmailInterop : public ::testing::Test {
 protected:
     void SetUp() override {
         crashmail_ = findProgram("crashmail");
-        if (crashmail_.empty()) GTEST_SKIP() << "crashmail is not installed; interop not checked";
+        if (crashmail_.empty()) {
+            // The set-up installs crashmail, so on CI a missing one is a fault, not a skip.
+            const char* ci = std::getenv("CI");
+            if (ci && std::string(ci) == "true") FAIL() << "crashmail is not installed on CI";
+            GTEST_SKIP() << "crashmail is not installed; interop not checked";
+        }
         for (const char* sub : {"inb", "outb", "tmp", "netmail", "echo", "bad"})
             std::filesystem::create_directory(root_.path() / sub);
         std::string r = root_.path().string();
