@@ -98,6 +98,15 @@ inline std::vector<PageCase> jobPageCases()
     };
 }
 
+inline PageCase caseOf(const std::string& name)
+{
+    for (const PageCase& c : jobPageCases())
+        if (name == c.name)
+            return c;
+    ADD_FAILURE() << name;
+    return {};
+}
+
 class QuietNotices : public ConfigNotices {
 public:
     void notValidFile(const IString&) override { ADD_FAILURE() << "not a valid file"; }
@@ -128,11 +137,17 @@ protected:
     // Opens a configuration window and turns it to the page of `c`.
     void openOn(const PageCase& c)
     {
-        pageCaseInUse = c;
         frame = openConfigurationWindow();
         ASSERT_NE(frame, nullptr);
         notebook = dynamic_cast<ConfigNotebook*>(frame->client());
         ASSERT_NE(notebook, nullptr);
+        turnTo(c);
+    }
+
+    // Turns the window's notebook to the page of `c`.
+    void turnTo(const PageCase& c)
+    {
+        pageCaseInUse = c;
         notebook->turnToPage(notebook->pageHandle(c.index));
         page = findWindowAs<JobPage>(frame, c.windowId);
         ASSERT_NE(page, nullptr);
@@ -156,6 +171,14 @@ protected:
     IEntryField& entry(unsigned long id) { return control<IEntryField>(id); }
     void press(unsigned long id) { control<IPushButton>(id).click(); }
     void choose(long line) { jobCombo().select(line); }
+    // Chooses the line of a Source or Destination combo that holds `text`.
+    void chooseLine(unsigned long combo, const IString& text)
+    {
+        IComboBox& box = control<IComboBox>(combo);
+        const long line = box.locateText(text);
+        ASSERT_NE(line, IComboBox::notFound) << text.c_str();
+        box.select(line);
+    }
     void retype(unsigned long id, const std::string& text)
     {
         clearByKeyboard(&control<IWindow>(id));

@@ -12,15 +12,6 @@
 
 namespace {
 
-PageCase caseOf(const std::string& name)
-{
-    for (const PageCase& c : jobPageCases())
-        if (name == c.name)
-            return c;
-    ADD_FAILURE() << name;
-    return {};
-}
-
 class ParticularsTest : public JobPageTest {
 protected:
     ICheckBox& box(unsigned long id) { return control<ICheckBox>(id); }
