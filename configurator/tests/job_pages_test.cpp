@@ -339,3 +339,19 @@ TEST_P(SharedJobPageTest, AfterConfigurationOpenAndNewTheCommandsFollowTheList)
     saveAndLoad();
     EXPECT_EQ(comments(), std::vector<IString>{"after New"});
 }
+
+TEST_P(SharedJobPageTest, LongTextsAreStoredWhole)
+{
+    openOn(c());
+    const std::string comment(400, 'c');
+    const std::string name = std::string(300, 'n') + " Smith";
+    typeInto(&entry(c().comment), comment);
+    retype(c().fromName, name);
+    press(c().save);
+    EXPECT_EQ(jobCombo().itemText(0), comment.c_str());
+    saveAndLoad();
+    const std::vector<JobView> jobs = c().jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].comment, comment.c_str());
+    EXPECT_EQ(jobs[0].fromName, name.c_str());
+}
