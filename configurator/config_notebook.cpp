@@ -10,6 +10,7 @@
 #include "exception.h"
 #include "exceptions_page.h"
 #include "file_path.h"
+#include "job_pages.h"
 #include "message_box.h"
 #include "resource_text.h"
 #include "system_page.h"
@@ -37,17 +38,17 @@ struct PageKind {
 const PageKind PAGE_KINDS[ConfigNotebook::PAGE_COUNT] = {
     {true, createPage<SystemPage>},  // System
     {true, nullptr},                 // Area Groups
-    {true, nullptr},                 // Move
+    {true, createPage<MoveJobPage>},              // Move
     {false, createPage<MoveExceptionsPage>},     // Move exceptions
-    {true, nullptr},                 // Forward
+    {true, createPage<ForwardJobPage>},           // Forward
     {false, createPage<ForwardTextPage>},        // Forward text
     {false, createPage<ForwardExceptionsPage>},  // Forward exceptions
-    {true, nullptr},                 // Reject
+    {true, createPage<RejectJobPage>},            // Reject
     {false, createPage<RejectTextPage>},         // Reject text
     {false, createPage<RejectExceptionsPage>},   // Reject exceptions
-    {true, nullptr},                 // Copy
+    {true, createPage<CopyJobPage>},              // Copy
     {false, createPage<CopyExceptionsPage>},     // Copy exceptions
-    {true, nullptr},                 // Kill
+    {true, createPage<KillJobPage>},              // Kill
     {false, createPage<KillExceptionsPage>},     // Kill exceptions
 };
 
