@@ -18,14 +18,12 @@
 
 constexpr unsigned long CONFIGURATION_WINDOW = 1018;
 
-// Loading and saving outside the windows, for preparing and checking files;
-// loading clears the page-fill flags as the program's loading does.
+// Loading and saving outside the windows, for preparing and checking files.
 class QuietNotices : public ConfigNotices {
 public:
     void notValidFile(const IString&) override { ADD_FAILURE() << "not a valid file"; }
     void oldFileConverted(const IString&) override {}
     void saveFailed(const IString&) override { ADD_FAILURE() << "save failed"; }
-    void clearPageFillFlags() override { ::clearPageFillFlags(); }
 };
 
 class ProgramTest : public testing::Test {

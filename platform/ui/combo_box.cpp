@@ -19,6 +19,10 @@ IComboBox::IComboBox(unsigned long id, IWindow* parent, IWindow* owner, const IR
     QObject::connect(combo, &QComboBox::activated, [this] { raiseSelected(); });
     if (QLineEdit* line = combo->lineEdit()) {
         line->setMaxLength(32767);
+        // What is typed stays as typed: no completion to a line, and leaving the
+        // entry field selects no line whose text it equals.
+        combo->setCompleter(nullptr);
+        QObject::disconnect(line, &QLineEdit::editingFinished, combo, nullptr);
         QObject::connect(line, &QLineEdit::textEdited, [this, combo, line](const QString& typed) {
             if (combo->currentIndex() >= 0 && combo->itemText(combo->currentIndex()) != typed) {
                 const int cursor = line->cursorPosition();

@@ -121,6 +121,28 @@ TEST(ComboBox, DropDownTakesTypingAsAnEditAndLeavesNoLineSelected)
     EXPECT_EQ(page.log.size(), 1u);
 }
 
+TEST(ComboBox, DropDownKeepsTheTypedTextAndSelectsNoLineForIt)
+{
+    RecordingPage page;
+    page.widget()->show();
+    QApplication::setActiveWindow(page.widget());
+    IComboBox combo(4114, &page, &page, IRectangle(5, 50, 200, 290), WS_VISIBLE | CBS_DROPDOWN | WS_TABSTOP);
+    IEntryField other(3102, &page, &page, IRectangle(210, 50, 300, 70), WS_VISIBLE | WS_TABSTOP);
+    combo.addAsLast("Everything");
+    combo.addAsLast("Chat");
+    QLineEdit* line = static_cast<QComboBox*>(combo.widget())->lineEdit();
+    for (const char* typed : {"Ev", "Chat"}) {
+        page.log.clear();
+        combo.setText("");
+        combo.setFocus();
+        QTest::keyClicks(line, typed);
+        other.setFocus();
+        EXPECT_EQ(combo.text(), IString(typed));
+        EXPECT_EQ(combo.selection(), IComboBox::notFound) << typed;
+        EXPECT_EQ(page.log, std::vector<std::string>(std::string(typed).size(), "edit:4114")) << typed;
+    }
+}
+
 TEST(EntryField, ProgramChangesRaiseNothingAndEachKeystrokeRaisesEdit)
 {
     RecordingPage page;

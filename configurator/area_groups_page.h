@@ -1,0 +1,73 @@
+// The Area Groups page: page 1 of the configuration notebook. The sysop moves
+// area tags from the Available list (the tags of squish.cfg) into the Selected
+// list, chooses a kind and saves them as a new group (a name typed into the
+// group combo) or as the new members of the group on the combo's selected
+// line; Delete removes that group.
+//
+// Save and Delete find their group by the combo's selected line at the moment
+// of the command. Other configuration windows, New, Open and saving the file
+// may have changed the groups or the current record since the page was last
+// refreshed: when the combo no longer matches the groups, the page refreshes
+// itself instead of acting.
+#pragma once
+
+#include "button.h"
+#include "canvas.h"
+#include "combo_box.h"
+#include "config_records.h"
+#include "handler.h"
+#include "list_box.h"
+#include "static_text.h"
+
+class AreaGroupsPage : public ICanvas, public ICommandHandler, public ISelectHandler, public IEditHandler {
+public:
+    AreaGroupsPage(IWindow* parent, IWindow* owner);
+    ~AreaGroupsPage() override;
+
+    // The page's refresh: the combo and the shown group follow the groups'
+    // list and its current record, then the page takes the focus.
+    IWindow& setFocus() override;
+    virtual IRectangle dialogRect(const IRectangle& dialogUnits);
+
+protected:
+    bool command(ICommandEvent& event) override;
+    bool selected(IControlEvent& event) override;
+    bool edit(IControlEvent& event) override;
+
+private:
+    void setTexts();
+    void fillLists();
+    void fillGroupCombo();
+    // The members of the current record into the Selected list, its kind into the radio buttons.
+    void showGroup();
+    // Shows the end entry as current: no line selected, no name, no members.
+    void showNoGroup();
+    // Whether the combo has one line per group, each with the group's name.
+    bool comboMatchesGroups() const;
+    IRadioButton& kindButton(AreaGroupKind kind);
+    // The kind of the checked radio button; false when none is checked.
+    bool checkedKind(AreaGroupKind& kind);
+
+    void addTags();
+    void removeTags();
+    void saveGroup();
+    void deleteGroup();
+
+    IStaticText groupNameLabel;
+    IComboBox groupCombo;
+    IStaticText availableLabel;
+    IPushButton selectAllAvailableButton;
+    IListBox availableList;
+    IPushButton addButton;
+    IPushButton removeButton;
+    IStaticText selectedLabel;
+    IPushButton selectAllSelectedButton;
+    IListBox selectedList;
+    IRadioButton allSelectedButton;
+    IRadioButton echosWithoutButton;
+    IRadioButton netmailWithoutButton;
+    IRadioButton areasWithoutButton;
+    IPushButton saveButton;
+    IPushButton deleteButton;
+    IPushButton helpButton;
+};
