@@ -1,17 +1,16 @@
 #include "config_notebook.h"
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "canvas.h"
 #include "config_model.h"
 #include "exception.h"
-#include "file_path.h"
 #include "job_pages.h"
 #include "message_box.h"
 #include "resource_text.h"
+#include "squish_cfg_lines.h"
 #include "system_page.h"
 
 namespace {
@@ -21,8 +20,6 @@ constexpr unsigned long FIRST_STATUS_TEXT = 1019;
 constexpr unsigned long FIRST_TAB_TEXT = 1020;
 constexpr IStyle NOTEBOOK_STYLE = WS_VISIBLE | BKS_BACKPAGESBR | BKS_MAJORTABLEFT | BKS_POLYGONTABS |
                                   BKS_SPIRALBIND | BKS_STATUSTEXTCENTER | BKS_TABTEXTCENTER;
-// A line of squish.cfg is read in pieces of at most this many characters.
-constexpr std::size_t MAX_LINE_PIECE = 254;
 
 template <class Page>
 ICanvas* createPage(IWindow* notebook) { return new Page(notebook, notebook); }
@@ -56,44 +53,18 @@ std::vector<ConfigNotebook*>& openNotebooks()
     return notebooks;
 }
 
-// Reads the next piece of a line: up to MAX_LINE_PIECE characters, ending at a
-// line feed, which is consumed and not kept. False at the end of the input.
-bool readLinePiece(std::istream& in, std::string& piece)
-{
-    piece.clear();
-    while (piece.size() < MAX_LINE_PIECE) {
-        const int c = in.get();
-        if (c == std::char_traits<char>::eof())
-            return !piece.empty();
-        if (c == '\n')
-            return true;
-        piece += static_cast<char>(c);
-    }
-    return true;
-}
-
-bool isAreaKeyword(const IString& word)
-{
-    return word.equalsIgnoringCase("EchoArea") || word.equalsIgnoringCase("NetArea") ||
-           word.equalsIgnoringCase("LocalArea") || word.equalsIgnoringCase("BadArea");
-}
-
 // Appends the tag of every area line of the file to AreaList; returns the
-// number of area lines.
+// number of area lines. A keyword without a tag adds nothing.
 int appendAreaTags(const IString& fullPath)
 {
-    std::ifstream in(nativePath(fullPath));
     int areaLines = 0;
-    std::string piece;
-    char word[MAX_LINE_PIECE + 1];
-    while (in && readLinePiece(in, piece)) {
-        if (getWord(piece.c_str(), 1, word) != 0 || !isAreaKeyword(word))
+    for (const SquishCfgLine& line : readSquishCfgLines(fullPath)) {
+        if (!areaKeywordKind(line.firstWord))
             continue;
-        // A keyword without a tag adds nothing.
-        if (getWord(piece.c_str(), 2, word) != 0)
-            continue;
-        appendEndEntry(AreaList)->tag = word;
-        ++areaLines;
+        if (std::optional<IString> tag = squishCfgWord(line.text, 2)) {
+            appendEndEntry(AreaList)->tag = *tag;
+            ++areaLines;
+        }
     }
     return areaLines;
 }
@@ -179,9 +150,7 @@ bool ConfigNotebook::pageSelected(IPageSelectEvent& event)
 
 bool ConfigNotebook::readSquishCfg()
 {
-    if (SquishCfgPath.isEmpty() || SquishCfgPath.charAt(SquishCfgPath.length()) != '\\')
-        SquishCfgPath += '\\';
-    const IString fullPath = SquishCfgPath + "squish.cfg";
+    const IString fullPath = squishCfgFileName();
 
     if (fullPath != LoadedSquishCfg) {
         if (appendAreaTags(fullPath) == 0) {

@@ -147,11 +147,12 @@ void MainWindow::openConfiguration()
     const IString previousName = fileName;
     fileName = dialog.fileName();
     MessageBoxNotices notices(this);
-    loadConfiguration(fileName, notices);
-    if (notices.refusedFile())
+    if (!loadConfiguration(fileName, notices)) {
         fileName = previousName;
-    else
-        ConfigNotebook::refreshTopPages();
+        return;
+    }
+    clearPageFillFlags();
+    ConfigNotebook::refreshTopPages();
 }
 
 void MainWindow::save()

@@ -1,7 +1,6 @@
 #include "message_box_notices.h"
 
 #include "message_box.h"
-#include "page_fill_flags.h"
 
 namespace {
 
@@ -15,7 +14,6 @@ void showNotice(IWindow* owner, const IString& text, unsigned icon)
 
 void MessageBoxNotices::notValidFile(const IString& fileName)
 {
-    refusedFile_ = true;
     showNotice(owner_, notValidFileText(fileName), IMessageBox::errorIcon);
 }
 
@@ -28,5 +26,3 @@ void MessageBoxNotices::saveFailed(const IString& fileName)
 {
     showNotice(owner_, saveFailedText(fileName), IMessageBox::errorIcon);
 }
-
-void MessageBoxNotices::clearPageFillFlags() { ::clearPageFillFlags(); }

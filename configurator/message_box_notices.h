@@ -1,6 +1,5 @@
 // What loading and saving the configuration file tell the sysop, shown in
-// message boxes owned by the main window; and the pages' fill flags, which a
-// load clears.
+// message boxes owned by the main window.
 #pragma once
 
 #include "config_storage.h"
@@ -14,12 +13,7 @@ public:
     void notValidFile(const IString& fileName) override;
     void oldFileConverted(const IString& fileName) override;
     void saveFailed(const IString& fileName) override;
-    void clearPageFillFlags() override;
-
-    // Whether the file given to loadConfiguration was refused.
-    bool refusedFile() const { return refusedFile_; }
 
 private:
     IWindow* owner_;
-    bool refusedFile_ = false;
 };

@@ -2,17 +2,19 @@
 
 #include "byte_order.h"
 #include "file_path.h"
+#include "regular_file.h"
 
-#include <fstream>
+#include <algorithm>
 
 namespace {
 
 // Up to `size` bytes from the start of `name` into `bytes` (which stay zero
-// where the file is shorter); false when the file does not open.
-bool readFileStart(const IString& name, unsigned char* bytes, std::streamsize size) {
-    std::ifstream file(nativePath(name), std::ios::binary);
-    if (!file.is_open()) return false;
-    file.read(reinterpret_cast<char*>(bytes), size);
+// where the file is shorter); false when it cannot be read or is not a
+// regular file.
+bool readFileStart(const IString& name, unsigned char* bytes, std::size_t size) {
+    std::optional<std::string> start = readRegularFile(nativePath(name), size);
+    if (!start) return false;
+    std::copy(start->begin(), start->end(), bytes);
     return true;
 }
 

@@ -1,22 +1,12 @@
 #include "config_loading.h"
 
-#include "byte_order.h"
 #include "config_model.h"
 #include "console_log.h"
-#include "file_path.h"
+#include "executor_globals.h"
 
-#include <fstream>
+#include <sstream>
 
 namespace {
-
-constexpr int FATAL = 255;
-
-// The magic number, or 0 when the file holds fewer than 4 bytes.
-std::uint32_t readMagic(std::istream& in) {
-    unsigned char bytes[4];
-    if (!in.read(reinterpret_cast<char*>(bytes), 4)) return 0;
-    return decodeUInt32(bytes);
-}
 
 void reportInvalidFile(const IString& fileName, std::uint32_t magic) {
     consoleLine("");
@@ -31,8 +21,8 @@ void reportInvalidFile(const IString& fileName, std::uint32_t magic) {
 }  // namespace
 
 int loadConfigurationFile(const IString& fileName) {
-    std::ifstream file(nativePath(fileName), std::ios::binary);
-    std::uint32_t magic = file.is_open() ? readMagic(file) : 0;
+    std::istringstream file;
+    std::uint32_t magic = openConfigurationFile(fileName, file);
     if (magic != CONFIG_MAGIC) {
         reportInvalidFile(fileName, magic);
         return FATAL;

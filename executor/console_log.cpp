@@ -1,5 +1,7 @@
 #include "console_log.h"
 
+#include <cstdio>
+
 #include "config_model.h"
 #include "executor_globals.h"
 #include "file_path.h"
@@ -97,6 +99,14 @@ void logEmptyLine() {
 
 void reportLine(const char* text) {
     consoleLine(text);
+    logLine(text);
+}
+
+void reportFailure(const char* action) {
+    char text[64];
+    std::snprintf(text, sizeof text, "\aError while %s", action);
+    consoleLine(text);
+    std::snprintf(text, sizeof text, "!!Error while %s", action);
     logLine(text);
 }
 

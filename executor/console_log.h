@@ -25,4 +25,8 @@ void logEmptyLine();
 // The same text on the console and as a log line.
 void reportLine(const char* text);
 
+// A failed action of a job: "\aError while " + action on the console and
+// "!!Error while " + action in the log.
+void reportFailure(const char* action);
+
 void flushOutput();

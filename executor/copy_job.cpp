@@ -13,8 +13,7 @@ struct JobKind<CopyJob> {
 
     static ActionOutcome act(JobScan<CopyJob>& scan) {
         if (copy(scan) != 0) {
-            consoleLine("\aError while copying");
-            logLine("!!Error while copying");
+            reportFailure("copying");
             return ActionOutcome::RunEnds;
         }
         if (scan.job.setReceived) scan.markReceived();
@@ -33,7 +32,7 @@ private:
                                      "->Note: Message copied from " + scan.source->tag + " by " + ProgramId + "\r\r");
         if (job.destinationKind == DESTINATION_FILE)
             return copyMessageToFile(*scan.area, scan.number, job.destination, scan.source->tag);
-        return 255;
+        return FATAL;
     }
 };
 

@@ -22,22 +22,6 @@ RecordList<OwnAddressNode> OwnAddressList;
 
 namespace {
 
-// Makes `list` hold only a fresh end entry, freeing what it held before.
-template <class Record>
-void createList(RecordList<Record>& list) {
-    if (list.end) {
-        for (Record* record = list.first; record != list.end;) {
-            Record* following = record->next;
-            delete record;
-            record = following;
-        }
-        delete list.end;
-    }
-    Record* end = new Record();
-    end->next = end;
-    list.first = list.end = list.current = end;
-}
-
 template <class Record>
 Record* appendTo(RecordList<Record>& list) {
     return linkBehindEnd(list.end, new Record());
@@ -45,10 +29,13 @@ Record* appendTo(RecordList<Record>& list) {
 
 }  // namespace
 
+void freeRecord(SquishArea* area) { delete area; }
+void freeRecord(OwnAddressNode* address) { delete address; }
+
 void createExecutorLists() {
     createConfiguration(ConfigProgram::Executor);
-    createList(SquishAreaList);
-    createList(OwnAddressList);
+    createList(SquishAreaList, new SquishArea());
+    createList(OwnAddressList, new OwnAddressNode());
 }
 
 SquishArea* appendSquishArea() { return appendTo(SquishAreaList); }

@@ -9,11 +9,15 @@
 #include "fido_address.h"
 #include "istring.h"
 #include "msgapi.h"
+#include "squish_cfg_lines.h"
 
 #include <cstdint>
 #include <fstream>
 
 extern const IString ProgramId;
+
+// The exit code after a fatal error; also what a failed copy returns.
+constexpr int FATAL = 255;
 
 // Switches: nonzero when set.
 extern std::int32_t RunMoveJobs;      // -m
@@ -32,13 +36,6 @@ extern const LocalDateTime StartDate;
 extern const std::int32_t StartSeconds;
 
 extern std::ofstream LogStream;
-
-// Kinds of squish.cfg areas, by the keyword of their line.
-using AreaKind = std::uint8_t;
-constexpr AreaKind AREA_NET = 0;
-constexpr AreaKind AREA_ECHO = 1;
-constexpr AreaKind AREA_LOCAL = 2;
-constexpr AreaKind AREA_BAD = 3;
 
 using AreaFormat = std::int16_t;  // AREA_FORMAT_MSG or AREA_FORMAT_SQUISH
 
@@ -65,6 +62,10 @@ extern RecordList<OwnAddressNode> OwnAddressList;
 // the area groups, the areas and the own addresses. Lists created before are
 // freed.
 void createExecutorLists();
+
+// What freeing the lists of the executor's own records frees.
+void freeRecord(SquishArea* area);
+void freeRecord(OwnAddressNode* address);
 
 // Appends a fresh end entry and returns the former one, to be filled.
 SquishArea* appendSquishArea();

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int FATAL = 255;
 constexpr char OUT_OF_MEMORY[] = "Operator new failed: no storage is available.";
 
 struct Switch {

@@ -2,8 +2,7 @@
 
 ActionOutcome JobKind<KillJob>::act(JobScan<KillJob>& scan) {
     if (scan.area->deleteMessage(scan.number) == 0) return ActionOutcome::Done;
-    consoleLine("\aError while killing");
-    logLine("!!Error while killing");
+    reportFailure("killing");
     return ActionOutcome::RunEnds;
 }
 

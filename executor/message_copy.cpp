@@ -1,6 +1,7 @@
 #include "message_copy.h"
 
 #include "console_log.h"
+#include "executor_globals.h"
 #include "file_path.h"
 #include "message_texts.h"
 #include "stored_message.h"
@@ -9,12 +10,10 @@
 
 namespace {
 
-constexpr int COPY_FAILED = 255;
-
 int failCopy(const IString& consoleText, const IString& logText) {
     consoleLine(consoleText);
     logLine(logText);
-    return COPY_FAILED;
+    return FATAL;
 }
 
 // Reads the source message whole; a read that fails counts as not opened, so
@@ -42,7 +41,7 @@ int writeCopy(MessageHandle& copy, const StoredMessage& message, const IString& 
 int copyMessageToArea(AreaHandle& source, std::uint32_t number, DestinationArea& destination,
                       const IString& note) {
     StoredMessage& message = destination.messageBuffer();
-    if (!readSource(source, number, message)) return COPY_FAILED;
+    if (!readSource(source, number, message)) return FATAL;
     message.header.attributes &= ~(ATTR_RECEIVED | ATTR_SENT | ATTR_PROCESSED);
 
     const IString& tag = destination.area().tag;
@@ -59,10 +58,10 @@ int copyMessageToArea(AreaHandle& source, std::uint32_t number, DestinationArea&
 int copyMessageToFile(AreaHandle& source, std::uint32_t number, const IString& fileName,
                       const IString& areaTag) {
     StoredMessage message;
-    if (!readSource(source, number, message)) return COPY_FAILED;
+    if (!readSource(source, number, message)) return FATAL;
     std::ofstream report(nativePath(fileName), std::ios::app);
-    if (!report) return COPY_FAILED;
+    if (!report) return FATAL;
     report << reportHeading(message.header, areaTag) << reportBody(message.text.data(), message.text.size()) << '\n';
     report.close();
-    return report ? 0 : COPY_FAILED;
+    return report ? 0 : FATAL;
 }

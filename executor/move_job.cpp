@@ -14,8 +14,7 @@ struct JobKind<MoveJob> {
         if (copyMessageToArea(*scan.area, scan.number, scan.destinationArea, IString()) == 0 &&
             scan.area->deleteMessage(scan.number) == 0)
             return ActionOutcome::Done;
-        consoleLine("\aError while moving");
-        logLine("!!Error while moving");
+        reportFailure("moving");
         return ActionOutcome::RunEnds;
     }
 };

@@ -26,8 +26,7 @@ struct JobKind<RejectJob> {
         if (!writeRejectNotice(scan.job, message.header, message.text, scan.destinationArea))
             return ActionOutcome::RunEnds;
         if (scan.area->deleteMessage(scan.number) == 0) return ActionOutcome::Done;
-        consoleLine("\aError while rejecting");
-        logLine("!!Error while rejecting");
+        reportFailure("rejecting");
         return ActionOutcome::RunEnds;
     }
 };

@@ -4,17 +4,7 @@
 #pragma once
 
 #include "istring.h"
+#include "squish_cfg_lines.h"
 
-#include <istream>
-
-// SquishCfgPath with a closing backslash, followed by "squish.cfg". Makes
-// SquishCfgPath end in a backslash.
-IString squishCfgFileName();
-
-// Reads the file's lines in pieces of at most 254 characters; returns the
-// number of area lines taken (0 also when the file does not open).
+// Returns the number of area lines taken (0 also when the file cannot be read).
 int readSquishCfg(const IString& fileName);
-
-// One piece of a line: up to 254 characters up to the line end, which is
-// consumed. False when nothing could be read.
-bool readSquishCfgLine(std::istream& in, std::string& line);

@@ -10,6 +10,6 @@
 #include <vector>
 
 // The message ids of the index records whose name hash equals `hash`, in file
-// order; none when the index file does not open.
+// order; none when the index file cannot be read or is not a regular file.
 std::optional<std::vector<std::uint32_t>> readIndexCandidates(const IString& indexFileName,
                                                               std::uint32_t hash);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <sstream>
 
 constexpr std::uint32_t CONFIG_MAGIC = 0x04EE75C2;
 constexpr std::uint32_t CONFIG_MAGIC_V08 = 0x016A6274;  // the older layout
@@ -30,6 +31,10 @@ constexpr int TAG_LOG_FILE = 22;
 constexpr const char* FORWARD_TEXT_MARKER = "_FWEOT_";
 constexpr const char* REJECT_TEXT_MARKER = "_RJEOT_";
 constexpr const char* MEMBER_LIST_MARKER = "EOAL";
+
+// Reads the whole file `fileName` into `in` and then its magic; 0 when the
+// file cannot be read, is not a regular file or holds fewer than 4 bytes.
+std::uint32_t openConfigurationFile(const IString& fileName, std::istringstream& in);
 
 // Reads every byte up to the next line feed, which is consumed and dropped;
 // at the end of the input, the bytes read so far.

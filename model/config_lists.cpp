@@ -19,37 +19,6 @@ namespace {
 
 bool EndEntryDefaults = false;
 
-// Frees the records of `list` before its end entry; the end entry becomes
-// the whole list, keeping its data and its sub-list.
-template <class Record>
-void freeRecordsBeforeEnd(RecordList<Record>& list) {
-    Record* record = list.first;
-    while (record != list.end) {
-        Record* following = record->next;
-        freeRecord(record);
-        record = following;
-    }
-    list.end->next = list.end;
-    if constexpr (list_detail::HasPrev<Record>::value) list.end->prev = list.end;
-    list.first = list.end;
-    list.current = list.end;
-}
-
-// Makes `list` hold only a fresh end entry, freeing what it held before.
-template <class Record>
-void createList(RecordList<Record>& list, bool withDefaults) {
-    if (list.end) {
-        freeRecordsBeforeEnd(list);
-        freeRecord(list.end);
-    }
-    Record* end = newRecord<Record>(withDefaults);
-    end->next = end;
-    if constexpr (list_detail::HasPrev<Record>::value) end->prev = end;
-    list.first = end;
-    list.end = end;
-    list.current = end;
-}
-
 } // namespace
 
 namespace list_detail {
@@ -96,13 +65,13 @@ void createConfiguration(ConfigProgram program) {
     ConfigModified = 0;
     OldFormatLoad = 0;
 
-    createList(AreaList, false);
-    createList(AreaGroupList, false);
-    createList(MoveJobList, EndEntryDefaults);
-    createList(CopyJobList, EndEntryDefaults);
-    createList(ForwardJobList, EndEntryDefaults);
-    createList(RejectJobList, EndEntryDefaults);
-    createList(KillJobList, EndEntryDefaults);
+    createList(AreaList, newRecord<AreaListNode>(false));
+    createList(AreaGroupList, newRecord<AreaGroup>(false));
+    createList(MoveJobList, newRecord<MoveJob>(EndEntryDefaults));
+    createList(CopyJobList, newRecord<CopyJob>(EndEntryDefaults));
+    createList(ForwardJobList, newRecord<ForwardJob>(EndEntryDefaults));
+    createList(RejectJobList, newRecord<RejectJob>(EndEntryDefaults));
+    createList(KillJobList, newRecord<KillJob>(EndEntryDefaults));
 }
 
 void clearConfiguration() {

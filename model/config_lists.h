@@ -152,6 +152,36 @@ void unlinkRecord(Record*& first, Record* record) {
     }
 }
 
+// Frees the records of `list` before its end entry; the end entry becomes
+// the whole list, keeping its data and its sub-list.
+template <class Record>
+void freeRecordsBeforeEnd(RecordList<Record>& list) {
+    Record* record = list.first;
+    while (record != list.end) {
+        Record* following = record->next;
+        freeRecord(record);
+        record = following;
+    }
+    list.end->next = list.end;
+    if constexpr (list_detail::HasPrev<Record>::value) list.end->prev = list.end;
+    list.first = list.end;
+    list.current = list.end;
+}
+
+// Makes `list` hold only the fresh end entry `end`, freeing what it held before.
+template <class Record>
+void createList(RecordList<Record>& list, Record* end) {
+    if (list.end) {
+        freeRecordsBeforeEnd(list);
+        freeRecord(list.end);
+    }
+    end->next = end;
+    if constexpr (list_detail::HasPrev<Record>::value) end->prev = end;
+    list.first = end;
+    list.end = end;
+    list.current = end;
+}
+
 // Fills the end entry: appends a fresh end entry (with the program's
 // defaults) and returns the former end entry, now the last record.
 template <class Record>

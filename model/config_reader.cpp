@@ -4,7 +4,9 @@
 #include "config_file.h"
 #include "config_layout.h"
 #include "config_lists.h"
+#include "file_path.h"
 #include "node_address.h"
+#include "regular_file.h"
 
 #include <istream>
 #include <string>
@@ -135,4 +137,13 @@ bool readConfigurationRecord(int tag, std::istream& in) {
     case TAG_LOG_FILE: LogFile = readLine(in); return true;
     default: return false;
     }
+}
+
+std::uint32_t openConfigurationFile(const IString& fileName, std::istringstream& in) {
+    std::optional<std::string> bytes = readRegularFile(nativePath(fileName));
+    if (!bytes || bytes->size() < 4) return 0;
+    in.str(*bytes);
+    unsigned char magic[4];
+    in.read(reinterpret_cast<char*>(magic), sizeof magic);
+    return decodeUInt32(magic);
 }

@@ -6,18 +6,9 @@
 #include "file_path.h"
 #include "file_replace.h"
 
-#include <fstream>
 #include <sstream>
 
 namespace {
-
-// The magic at the start of the file; false when the file holds fewer bytes.
-bool readMagic(std::istream& in, std::uint32_t& magic) {
-    unsigned char bytes[4];
-    if (!in.read(reinterpret_cast<char*>(bytes), sizeof bytes)) return false;
-    magic = decodeUInt32(bytes);
-    return true;
-}
 
 void readRecords(std::istream& in) {
     constexpr int LEGACY_BODY_BYTES = 8;
@@ -84,24 +75,24 @@ IString saveFailedText(const IString& fileName) {
     return fileName + " could not be written! The configuration is not saved.";
 }
 
-void loadConfiguration(const IString& fileName, ConfigNotices& notices) {
+bool loadConfiguration(const IString& fileName, ConfigNotices& notices) {
     OldFormatLoad = 0;
-    std::ifstream in(nativePath(fileName), std::ios::binary);
-    std::uint32_t magic = 0;
-    if (!readMagic(in, magic) || (magic != CONFIG_MAGIC && magic != CONFIG_MAGIC_V08)) {
+    std::istringstream in;
+    std::uint32_t magic = openConfigurationFile(fileName, in);
+    if (magic != CONFIG_MAGIC && magic != CONFIG_MAGIC_V08) {
         notices.notValidFile(fileName);
-        return;
+        return false;
     }
     if (magic == CONFIG_MAGIC_V08) {
         OldFormatLoad = 1;
         notices.oldFileConverted(fileName);
     }
     clearConfiguration();
-    notices.clearPageFillFlags();
     SysopName = readLine(in);
     SquishCfgPath = readLine(in);
     readRecords(in);
     if (!OldFormatLoad) ConfigModified = 0;
+    return true;
 }
 
 void saveConfiguration(const IString& fileName, ConfigNotices& notices) {

@@ -5,9 +5,8 @@
 
 #include "istring.h"
 
-// What loading and saving tell the user, and the user interface's own state
-// that loading resets. The configuration program shows the notices in
-// message boxes with the texts below.
+// What loading and saving tell the user. The configuration program shows the
+// notices in message boxes with the texts below.
 class ConfigNotices {
 public:
     virtual ~ConfigNotices() = default;
@@ -17,8 +16,6 @@ public:
     virtual void oldFileConverted(const IString& fileName) = 0;
     // The file could not be written; the earlier file is unchanged.
     virtual void saveFailed(const IString& fileName) = 0;
-    // Called once the configuration has been emptied for loading.
-    virtual void clearPageFillFlags() = 0;
 };
 
 // The texts of the three notices.
@@ -26,9 +23,10 @@ IString notValidFileText(const IString& fileName);
 IString oldFileConvertedText(const IString& fileName);
 IString saveFailedText(const IString& fileName);
 
-// Replaces the configuration with the file's; converts a file of the older
-// layout. A file that is not valid leaves everything as it was.
-void loadConfiguration(const IString& fileName, ConfigNotices& notices);
+// Replaces the configuration with the file's and returns true; converts a
+// file of the older layout. A file that is not valid (also one that cannot be
+// read or is not a regular file) leaves everything as it was: false.
+bool loadConfiguration(const IString& fileName, ConfigNotices& notices);
 
 // Writes the whole configuration in the current layout. The earlier file is
 // replaced only once the new one is complete; ConfigModified is cleared only

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
 scripts/setup.sh
-cmake -S . -B build -G Ninja >/dev/null
+cmake -S . -B build -G Ninja
 cmake --build build --target tulmex make_example_node
 
 demo=$(mktemp -d "${TMPDIR:-/tmp}/tulm-demo-XXXXXX")

@@ -1,6 +1,9 @@
 // The configuration notebook: its pages, tabs and status texts, and the
 // reading of squish.cfg when the System page is left.
+#include <filesystem>
 #include <string>
+
+#include <sys/stat.h>
 #include <vector>
 
 #include "canvas.h"
@@ -152,6 +155,13 @@ TEST_F(NotebookTest, ADirectoryWithoutUsableSquishCfgIsRefused)
     std::filesystem::create_directory(noAreas);
     writeSquishCfg(noAreas, "Address 2:240/5\n; EchoArea COMMENTED\n");
     const std::string missing = dir.file("missing");
+    // A FIFO, which blocks an ordinary open, and a device that reads without end.
+    const std::string fifo = dir.file("fifo");
+    std::filesystem::create_directory(fifo);
+    ASSERT_EQ(mkfifo((fifo + "/squish.cfg").c_str(), 0600), 0);
+    const std::string device = dir.file("device");
+    std::filesystem::create_directory(device);
+    std::filesystem::create_symlink("/dev/zero", device + "/squish.cfg");
     struct Case {
         IString path;
         IString normalised;
@@ -159,6 +169,8 @@ TEST_F(NotebookTest, ADirectoryWithoutUsableSquishCfgIsRefused)
         {noAreas.c_str(), IString(noAreas.c_str()) + "\\"},
         {IString(missing.c_str()) + "\\", IString(missing.c_str()) + "\\"},
         {"", "\\"},
+        {fifo.c_str(), IString(fifo.c_str()) + "\\"},
+        {device.c_str(), IString(device.c_str()) + "\\"},
     };
     appendEndEntry(AreaList)->tag = "EARLIER";
     LoadedSquishCfg = "earlier\\squish.cfg";

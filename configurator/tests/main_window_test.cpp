@@ -1,6 +1,9 @@
 // The main window of tulm2 on real widgets: start-up, menu and keys, the file
 // commands with their dialogs and questions, configuration windows.
+#include <filesystem>
 #include <string>
+
+#include <sys/stat.h>
 
 #include "application.h"
 #include "dialog_units.h"
@@ -19,7 +22,6 @@ public:
     void notValidFile(const IString&) override { ADD_FAILURE() << "not a valid file"; }
     void oldFileConverted(const IString&) override {}
     void saveFailed(const IString&) override { ADD_FAILURE() << "save failed"; }
-    void clearPageFillFlags() override {}
 };
 
 void addMoveJob(const char* comment)
@@ -328,6 +330,30 @@ TEST_F(ProgramTest, OpenOfAnInvalidFileKeepsModelAndTheEarlierFileName)
     EXPECT_EQ(moveJobCount(), 2);
 }
 
+TEST_F(ProgramTest, OpenOfAFifoOrADeviceIsRefused)
+{
+    const std::string fifo = dir.file("fifo.cfg");
+    const std::string device = dir.file("device.cfg");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", device);
+    addMoveJob("kept");
+    ConfigModified = 1;
+    setAllPageFillFlags();
+    for (const std::string& name : {fifo, device}) {
+        ModalScript script;
+        script.chooseFile(name).answer(IMessageBox::ok);
+        sendCommand(5002);
+        ASSERT_TRUE(script.finished()) << name;
+        EXPECT_EQ(script.seen()[1].text, name + " is not a valid Corvander/2 configuration file!");
+        EXPECT_EQ(moveJobCount(), 1);
+        EXPECT_EQ(ConfigModified, 1);
+        EXPECT_EQ(GroupComboFilled, 1);
+        EXPECT_EQ(mainWindow->fileName, "");
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_EQ(std::filesystem::read_symlink(device), "/dev/zero");
+}
+
 TEST_F(ProgramTest, OpenCancelledOnlyBeeps)
 {
     addMoveJob("stays");
@@ -408,6 +434,43 @@ TEST_F(ProgramTest, FailedSaveIsShownAndKeepsTheChangesUnsaved)
     EXPECT_EQ(script.seen()[1].icon, unsigned(IMessageBox::errorIcon));
     EXPECT_EQ(script.seen()[1].title, "Corvander/2");
     EXPECT_EQ(ConfigModified, 1);
+}
+
+TEST_F(ProgramTest, SaveLeavesAReadOnlyConfigurationAndReportsIt)
+{
+    const std::string locked = dir.file("locked.cfg");
+    writeFileBytes(locked, "earlier");
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
+    ConfigModified = 1;
+    ModalScript script;
+    script.chooseFile(locked).answer(IMessageBox::ok);
+    sendCommand(5004);
+    ASSERT_TRUE(script.finished());
+    ASSERT_EQ(script.seen().size(), 2u);
+    EXPECT_EQ(script.seen()[1].text, locked + " could not be written! The configuration is not saved.");
+    EXPECT_EQ(readFileBytes(locked), "earlier");
+    EXPECT_EQ(ConfigModified, 1);
+}
+
+TEST_F(ProgramTest, SaveThroughALinkReplacesTheFileItNamesAndLeavesTmpFilesAlone)
+{
+    const std::string real = dir.file("real.cfg");
+    const std::string link = dir.file("link.cfg");
+    writeFileBytes(real, "earlier");
+    std::filesystem::create_symlink(real, link);
+    std::filesystem::create_hard_link(real, real + ".tmp");
+    writeFileBytes(link + ".tmp", "the user's own notes");
+    addMoveJob("saved");
+    ModalScript script;
+    script.chooseFile(link);
+    sendCommand(5004);
+    ASSERT_TRUE(script.finished());
+    EXPECT_EQ(script.seen().size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(readFileBytes(real).substr(0, 4), std::string("\xC2\x75\xEE\x04", 4));
+    EXPECT_EQ(readFileBytes(real + ".tmp"), "earlier");
+    EXPECT_EQ(readFileBytes(link + ".tmp"), "the user's own notes");
+    EXPECT_EQ(ConfigModified, 0);
 }
 
 TEST_F(ProgramTest, ClosingWithUnsavedChangesAsksAndSavesThroughTheSaveAsDialog)

@@ -4,7 +4,6 @@
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -79,6 +78,14 @@ TEST_F(SquishCfgTest, AddressLinesInFileOrder) {
     EXPECT_EQ(addresses(), (Lines{"2:240/5.0", "1:100/200.0", "2:240/5.7"}));
 }
 
+TEST_F(SquishCfgTest, AddressListIsLinkedBackwardsToo) {
+    read("Address 2:240/5\nAddress 1:100/200\n");
+    OwnAddressNode* last = OwnAddressList.end->prev;
+    EXPECT_EQ(addressText(last->address), "1:100/200.0");
+    EXPECT_EQ(last->prev, OwnAddressList.first);
+    EXPECT_EQ(OwnAddressList.first->prev, OwnAddressList.first);
+}
+
 TEST_F(SquishCfgTest, LongLinesAreReadInPiecesOf254) {
     std::string comment(254, ';');
     std::string wrapped = std::string(250, ';') + "    EchoArea WRAPPED w\n";
@@ -94,9 +101,8 @@ TEST_F(SquishCfgTest, LastLineWithoutLineEndAndCarriageReturns) {
 TEST_F(SquishCfgTest, MissingFileGivesNoAreas) { EXPECT_EQ(readSquishCfg(dir.file("none.cfg").c_str()), 0); }
 
 TEST(SquishCfgLine, PieceOfExactly254CharactersTakesItsLineEnd) {
-    std::istringstream in(std::string(254, 'a') + "\nb\n" + std::string(255, 'c'));
-    std::string line;
     std::vector<std::size_t> lengths;
-    while (readSquishCfgLine(in, line)) lengths.push_back(line.size());
+    for (const std::string& piece : squishCfgPieces(std::string(254, 'a') + "\nb\n" + std::string(255, 'c')))
+        lengths.push_back(piece.size());
     EXPECT_EQ(lengths, (std::vector<std::size_t>{254, 1, 254, 1}));
 }

@@ -23,6 +23,7 @@ struct RunOptions {
     std::string input = "/dev/null";  // opened as standard input; "" = closed
     std::string lockDirectory;        // "" = the run's directory
     rlim_t addressSpaceLimit = 0;     // 0 = none
+    unsigned hangLimitSeconds = 0;    // a run still going after this is ended by SIGALRM; 0 = none
 };
 
 class TulmexProcess {
@@ -38,6 +39,7 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             if (chdir(directory.c_str()) != 0) _exit(201);
+            if (options.hangLimitSeconds != 0) alarm(options.hangLimitSeconds);
             if (options.addressSpaceLimit != 0) {
                 rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
                 setrlimit(RLIMIT_AS, &limit);

@@ -1,8 +1,11 @@
 #include "config_bytes.h"
 #include "config_model.h"
+#include "file_size_limit.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <random>
@@ -11,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Records the notices in the order they come.
 class RecordingNotices : public ConfigNotices {
@@ -22,7 +27,6 @@ public:
         events.push_back(MoveJobList.first == MoveJobList.end ? "empty" : "still loaded");
     }
     void saveFailed(const IString& fileName) override { events.push_back("failed " + fileName.str()); }
-    void clearPageFillFlags() override { events.push_back("fill flags"); }
 
     std::vector<std::string> events;
 };
@@ -37,10 +41,10 @@ protected:
         saveConfiguration(file, notices);
         return file;
     }
-    void load(const std::string& name) { loadConfiguration(dir.file(name).c_str(), notices); }
-    void loadBytes(const std::string& bytes) {
+    bool load(const std::string& name) { return loadConfiguration(dir.file(name).c_str(), notices); }
+    bool loadBytes(const std::string& bytes) {
         writeFileBytes(dir.file("in.cfg"), bytes);
-        load("in.cfg");
+        return load("in.cfg");
     }
 
     TempDir dir;
@@ -114,8 +118,8 @@ TEST_F(ConfigStorage, SaveLoadSaveGivesIdenticalBytes) {
 
     createConfiguration(ConfigProgram::Configurator);
     ConfigModified = 1;
-    load("a.cfg");
-    EXPECT_EQ(notices.events, std::vector<std::string>{"fill flags"});
+    EXPECT_TRUE(load("a.cfg"));
+    EXPECT_TRUE(notices.events.empty());
     EXPECT_EQ(ConfigModified, 0);
     EXPECT_EQ(OldFormatLoad, 0);
     EXPECT_EQ(SysopName, "Joe Sysop");
@@ -138,14 +142,30 @@ TEST_F(ConfigStorage, SaveReplacesAnEarlierFile) {
 
 TEST_F(ConfigStorage, SaveFailureKeepsTheEarlierFileAndTheModifiedFlag) {
     writeFileBytes(dir.file("keep.cfg"), "earlier");
-    // The new file cannot be made beside the old one.
     std::filesystem::create_directory(dir.file("keep.cfg.tmp"));
     ConfigModified = 1;
-    IString file = save("keep.cfg");
+    IString file;
+    {
+        FileSizeLimit fullDisk(10);  // the new file cannot be written whole
+        file = save("keep.cfg");
+    }
     EXPECT_EQ(notices.events, std::vector<std::string>{"failed " + file.str()});
     EXPECT_EQ(ConfigModified, 1);
     EXPECT_EQ(readFileBytes(dir.file("keep.cfg")), "earlier");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("keep.cfg.tmp")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
     EXPECT_EQ(MoveJobList.current, MoveJobList.end);
+}
+
+TEST_F(ConfigStorage, ReadOnlyConfigurationIsLeftAndReported) {
+    writeFileBytes(dir.file("locked.cfg"), "earlier");
+    fs::permissions(dir.file("locked.cfg"), fs::perms::owner_read);
+    ConfigModified = 1;
+    IString file = save("locked.cfg");
+    EXPECT_EQ(notices.events, std::vector<std::string>{"failed " + file.str()});
+    EXPECT_EQ(ConfigModified, 1);
+    EXPECT_EQ(readFileBytes(dir.file("locked.cfg")), "earlier");
+    EXPECT_EQ(fs::status(dir.file("locked.cfg")).permissions() & fs::perms::all, fs::perms::owner_read);
 }
 
 TEST_F(ConfigStorage, SaveIntoMissingDirectoryIsReported) {
@@ -170,10 +190,9 @@ TEST_F(ConfigStorage, OlderFileIsConvertedAfterTheNotice) {
     const std::string old = OLD_MAGIC_BYTES + "Old Sysop\nc:\\squish\n" + tagByte(TAG_FORWARD_JOB) +
                             forwardFixedPart(false) + FORWARD_LINES + tagByte(TAG_AREA_GROUP) +
                             "Group\nMAIL\nEOAL\n";
-    loadBytes(old);
+    EXPECT_TRUE(loadBytes(old));
     const std::string name = dir.file("in.cfg");
-    EXPECT_EQ(notices.events,
-              (std::vector<std::string>{"old " + name, "still loaded", "fill flags"}));
+    EXPECT_EQ(notices.events, (std::vector<std::string>{"old " + name, "still loaded"}));
     EXPECT_EQ(OldFormatLoad, 1);
     EXPECT_EQ(ConfigModified, 1);
     EXPECT_EQ(MoveJobList.first, MoveJobList.end);
@@ -200,14 +219,18 @@ TEST_F(ConfigStorage, FilesThatAreNotValidChangeNothing) {
     writeFileBytes(dir.file("short.cfg"), "\xC2\x75\xEE");
     writeFileBytes(dir.file("other.cfg"), "\xC2\x75\xEE\x05SYSOP\n");
     writeFileBytes(dir.file("empty.cfg"), "");
-    for (const char* name : {"short.cfg", "other.cfg", "empty.cfg", "missing.cfg"}) {
+    fs::create_directory(dir.file("folder.cfg"));
+    ASSERT_EQ(mkfifo(dir.file("fifo.cfg").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir.file("device.cfg"));
+    for (const char* name :
+         {"short.cfg", "other.cfg", "empty.cfg", "missing.cfg", "folder.cfg", "fifo.cfg", "device.cfg"}) {
         createConfiguration(ConfigProgram::Configurator);
         appendEndEntry(KillJobList)->comment = "kept";
         SysopName = "Me";
         ConfigModified = 1;
         OldFormatLoad = 1;
         notices.events.clear();
-        load(name);
+        EXPECT_FALSE(load(name));
         EXPECT_EQ(notices.events, std::vector<std::string>{"invalid " + dir.file(name)}) << name;
         EXPECT_EQ(KillJobList.first->comment, "kept");
         EXPECT_EQ(SysopName, "Me");

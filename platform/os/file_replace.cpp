@@ -45,20 +45,33 @@ void syncDirectory(const std::string& directory) {
     close(fd);
 }
 
+// The permission bits of a file created anew: 0666 less the umask.
+mode_t newFileMode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Whether an existing file may be replaced: a regular file that its owner has
+// not made read-only and that this process may write.
+bool replaceable(const std::string& target, const struct stat& existing) {
+    return S_ISREG(existing.st_mode) && (existing.st_mode & S_IWUSR) && access(target.c_str(), W_OK) == 0;
+}
+
 } // namespace
 
 bool replaceFileContents(const std::string& path, const std::string& bytes) {
     const std::string target = resolvedPath(path);
-    const std::string temporary = target + ".tmp";
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0) return false;
-
     struct stat existing;
-    bool ok = true;
-    if (stat(target.c_str(), &existing) == 0) {
-        if (!S_ISREG(existing.st_mode)) ok = false;
-        else fchmod(fd, existing.st_mode & 07777);
-    }
+    const bool exists = stat(target.c_str(), &existing) == 0;
+    if (exists && !replaceable(target, existing)) return false;
+
+    // A name that cannot exist yet, in the same directory, so that the rename
+    // replaces the file in one step and touches no file of another's.
+    std::string temporary = target + ".XXXXXX";
+    int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = fchmod(fd, exists ? existing.st_mode & 07777 : newFileMode()) == 0;
     ok = ok && writeAll(fd, bytes) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (ok && std::rename(temporary.c_str(), target.c_str()) == 0) {
