@@ -112,7 +112,6 @@ public:
     void notValidFile(const IString&) override { ADD_FAILURE() << "not a valid file"; }
     void oldFileConverted(const IString&) override {}
     void saveFailed(const IString&) override { ADD_FAILURE() << "save failed"; }
-    void clearPageFillFlags() override { ::clearPageFillFlags(); }
 };
 
 const char* const NEW_ENTRY = "> NEW ENTRY <";
@@ -200,13 +199,14 @@ protected:
         return texts;
     }
 
-    // Saves the configuration file and loads it again with the model.
+    // Saves the configuration file and loads it again with the model, as File Open does.
     void saveAndLoad()
     {
         const IString file = dir.file("saved.cfg").c_str();
         QuietNotices notices;
         saveConfiguration(file, notices);
         loadConfiguration(file, notices);
+        clearPageFillFlags();
     }
 
     // Marks every text and exceptions selector as filled.
