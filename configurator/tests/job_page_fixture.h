@@ -192,13 +192,14 @@ protected:
         return texts;
     }
 
-    // Saves the configuration file and loads it again with the model.
+    // Saves the configuration file and loads it again with the model, as File Open does.
     void saveAndLoad()
     {
         const IString file = dir.file("saved.cfg").c_str();
         QuietNotices notices;
         saveConfiguration(file, notices);
         loadConfiguration(file, notices);
+        clearPageFillFlags();
     }
 
     // Marks every text and exceptions selector as filled.
