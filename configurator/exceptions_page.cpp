@@ -40,7 +40,6 @@ constexpr IStyle BUTTON_STYLE = IPushButton::defaultStyle() | WS_TABSTOP;
 constexpr IStyle SAVE_STYLE = BUTTON_STYLE | BS_DEFAULT;
 constexpr IStyle HELP_STYLE = BUTTON_STYLE | BS_HELP;
 
-const char* const NO_ENTRY = "! NO ENTRY !";
 const char* const NEW_ENTRY = " > NEW ENTRY <";
 const char* const ANY = "*";
 
@@ -52,7 +51,8 @@ ExceptionsPage<Job>::ExceptionsPage(IWindow* parent, IWindow* owner, const Excep
       member(member),
       exceptionListLabel(EXCEPTION_LIST_LABEL, this, this, dialogRect(IRectangle(32, 113, 95, 121)), LABEL_STYLE),
       jobSelectorLabel(JOB_SELECTOR_LABEL, this, this, dialogRect(IRectangle(32, 139, 144, 147)), LABEL_STYLE),
-      jobSelector(JOB_SELECTOR, this, this, dialogRect(IRectangle(32, 1, 241, 136)), LIST_STYLE),
+      jobSelector(JOB_SELECTOR, this, this, dialogRect(IRectangle(32, 1, 241, 136)), LIST_STYLE, *member.jobList,
+                  ExceptionsSelectorFilled[member.type]),
       exceptionList(EXCEPTION_LIST, this, this, dialogRect(IRectangle(32, 4, 241, 111)), LIST_STYLE),
       fromLabel(FROM_LABEL, this, this, dialogRect(IRectangle(8, 77, 30, 85)), LABEL_STYLE),
       nameLabel(NAME_LABEL, this, this, dialogRect(IRectangle(32, 88, 55, 96)), LABEL_STYLE),
@@ -134,36 +134,10 @@ IWindow& ExceptionsPage<Job>::setFocus()
 template <class Job>
 void ExceptionsPage<Job>::refresh()
 {
-    RecordList<Job>& list = *member.jobList;
-    const long jobs = recordCount(list.first, list.end);
-    std::int32_t& filled = ExceptionsSelectorFilled[member.type];
-    if (jobs > 0 && (filled == 0 || !showsJobs || jobSelector.count() != jobs)) {
-        fillJobs();
-        filled = 1;
-    }
-    if (jobs == 0) {
-        showsJobs = false;
-        jobSelector.removeAll();
-        jobSelector.addAsLast(NO_ENTRY);
-        jobSelector.select(0);
+    if (jobSelector.refresh())
+        enable();
+    else
         disable();
-        return;
-    }
-    long line = positionOf(list.first, list.end, list.current);
-    if (line < 0 || line == jobs)
-        line = jobs - 1;
-    jobSelector.select(line);
-    enable();
-}
-
-template <class Job>
-void ExceptionsPage<Job>::fillJobs()
-{
-    RecordList<Job>& list = *member.jobList;
-    jobSelector.removeAll();
-    for (Job* job = list.first; job != list.end; job = job->next)
-        jobSelector.addAsLast(job->comment);
-    showsJobs = true;
 }
 
 template <class Job>
@@ -174,19 +148,6 @@ void ExceptionsPage<Job>::fillExceptions()
     for (JobException* exception = job.exceptionFirst; exception != job.exceptionEnd; exception = exception->next)
         exceptionList.addAsLast(lineFor(*exception));
     exceptionList.addAsLast(NEW_ENTRY);
-}
-
-template <class Job>
-Job* ExceptionsPage<Job>::selectedJob() const
-{
-    RecordList<Job>& list = *member.jobList;
-    if (!showsJobs)
-        return list.first == list.end ? list.end : nullptr;
-    if (jobSelector.count() != recordCount(list.first, list.end))
-        return nullptr;
-    const long line = jobSelector.selection();
-    Job* job = recordAt(list.first, list.end, line < 0 ? 0 : line);
-    return job == list.end ? nullptr : job;
 }
 
 template <class Job>
@@ -207,7 +168,7 @@ JobException* ExceptionsPage<Job>::selectedException(Job& job) const
 template <class Job>
 bool ExceptionsPage<Job>::findSelection()
 {
-    Job* job = selectedJob();
+    Job* job = jobSelector.selectedJob();
     JobException* exception = job ? selectedException(*job) : nullptr;
     if (!exception) {
         refresh();
@@ -249,7 +210,7 @@ bool ExceptionsPage<Job>::selected(IControlEvent& event)
 {
     switch (event.controlId()) {
     case JOB_SELECTOR:
-        if (Job* job = selectedJob()) {
+        if (Job* job = jobSelector.selectedJob()) {
             member.jobList->current = job;
             fillExceptions();
             exceptionList.select(0);
@@ -300,7 +261,7 @@ bool ExceptionsPage<Job>::command(ICommandEvent& event)
     if (id != INSERT_BUTTON && id != COPY_BUTTON && id != DELETE_BUTTON && id != SAVE_BUTTON)
         return id == HELP_BUTTON;
     // A page without jobs edits nothing, not even the end entry's exceptions.
-    if (!findSelection() || !showsJobs)
+    if (!findSelection() || !jobSelector.showsJobs())
         return true;
     const bool onEndEntry = CurrentException == member.jobList->current->exceptionEnd;
     switch (id) {

@@ -20,6 +20,7 @@
 #include "config_model.h"
 #include "entry_field.h"
 #include "handler.h"
+#include "job_selector.h"
 #include "page_fill_flags.h"
 #include "static_text.h"
 
@@ -52,14 +53,10 @@ protected:
 
 private:
     void refresh();
-    void fillJobs();
     void fillExceptions();
     void loadEntry();
     void saveEntry();
     void setTexts();
-    // The job that the selected line stands for (the end entry while the page
-    // shows "! NO ENTRY !"); null when the lines no longer stand for the list.
-    Job* selectedJob() const;
     // The exception of `job` that the selected line stands for; null when the
     // lines no longer stand for the job's exceptions.
     JobException* selectedException(Job& job) const;
@@ -73,10 +70,9 @@ private:
     void saveException();
 
     const ExceptionsPageMember<Job> member;
-    bool showsJobs = false;  // the selector holds one line per job, not "! NO ENTRY !"
     IStaticText exceptionListLabel;
     IStaticText jobSelectorLabel;
-    IComboBox jobSelector;
+    JobSelector<Job> jobSelector;
     IComboBox exceptionList;
     IStaticText fromLabel;
     IStaticText nameLabel;

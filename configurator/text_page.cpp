@@ -1,7 +1,6 @@
 #include "text_page.h"
 
 #include "dialog_units.h"
-#include "list_positions.h"
 #include "resource_text.h"
 
 namespace {
@@ -24,8 +23,6 @@ constexpr IStyle TEXT_STYLE = WS_VISIBLE | MLS_BORDER | MLS_VSCROLL | MLS_HSCROL
 constexpr IStyle SAVE_STYLE = IPushButton::defaultStyle() | BS_DEFAULT | WS_TABSTOP;
 constexpr IStyle HELP_STYLE = IPushButton::defaultStyle() | BS_HELP | WS_TABSTOP;
 
-const char* const NO_ENTRY = "! NO ENTRY !";
-
 }  // namespace
 
 template <class Job>
@@ -33,7 +30,8 @@ TextPage<Job>::TextPage(IWindow* parent, IWindow* owner, const TextPageMember<Jo
     : ICanvas(member.windowId, parent, owner),
       member(member),
       heading(HEADING, this, this, dialogRect(IRectangle(7, 134, 63, 142)), LABEL_STYLE),
-      jobSelector(JOB_SELECTOR, this, this, dialogRect(member.jobSelectorRect), SELECTOR_STYLE),
+      jobSelector(JOB_SELECTOR, this, this, dialogRect(member.jobSelectorRect), SELECTOR_STYLE, *member.jobList,
+                  TextSelectorFilled[member.type]),
       textLabel(TEXT_LABEL, this, this, dialogRect(IRectangle(6, 107, 70, 115)), LABEL_STYLE),
       onTopButton(ON_TOP_BUTTON, this, this, dialogRect(IRectangle(157, 106, 197, 116)), RADIO_STYLE),
       atEndButton(AT_END_BUTTON, this, this, dialogRect(IRectangle(202, 106, 293, 116)), RADIO_STYLE),
@@ -79,49 +77,10 @@ IWindow& TextPage<Job>::setFocus()
 template <class Job>
 void TextPage<Job>::refresh()
 {
-    RecordList<Job>& list = *member.jobList;
-    const long jobs = recordCount(list.first, list.end);
-    std::int32_t& filled = TextSelectorFilled[member.type];
-    if (jobs > 0 && (filled == 0 || !showsJobs || jobSelector.count() != jobs)) {
-        filled = 1;
-        fillJobs();
-    }
-    if (jobs == 0) {
-        showsJobs = false;
-        jobSelector.removeAll();
-        jobSelector.addAsLast(NO_ENTRY);
-        jobSelector.select(0);
+    if (jobSelector.refresh())
+        enable();
+    else
         disable();
-        return;
-    }
-    long line = positionOf(list.first, list.end, list.current);
-    if (line < 0 || line == jobs)
-        line = jobs - 1;
-    enable();
-    jobSelector.select(line);
-}
-
-template <class Job>
-void TextPage<Job>::fillJobs()
-{
-    RecordList<Job>& list = *member.jobList;
-    jobSelector.removeAll();
-    for (Job* job = list.first; job != list.end; job = job->next)
-        jobSelector.addAsLast(job->comment);
-    showsJobs = true;
-}
-
-template <class Job>
-Job* TextPage<Job>::selectedJob() const
-{
-    RecordList<Job>& list = *member.jobList;
-    if (!showsJobs)
-        return list.first == list.end ? list.end : nullptr;
-    if (jobSelector.count() != recordCount(list.first, list.end))
-        return nullptr;
-    const long line = jobSelector.selection();
-    Job* job = recordAt(list.first, list.end, line < 0 ? 0 : line);
-    return job == list.end ? nullptr : job;
 }
 
 template <class Job>
@@ -149,7 +108,7 @@ bool TextPage<Job>::selected(IControlEvent& event)
 {
     switch (event.controlId()) {
     case JOB_SELECTOR:
-        if (Job* job = selectedJob()) {
+        if (Job* job = jobSelector.selectedJob()) {
             member.jobList->current = job;
             loadEntry();
         } else {
@@ -169,7 +128,7 @@ bool TextPage<Job>::command(ICommandEvent& event)
 {
     switch (event.commandId()) {
     case SAVE_BUTTON: {
-        Job* job = selectedJob();
+        Job* job = jobSelector.selectedJob();
         if (!job || job == member.jobList->end) {
             refresh();
             return true;

@@ -13,9 +13,9 @@
 
 #include "button.h"
 #include "canvas.h"
-#include "combo_box.h"
 #include "config_model.h"
 #include "handler.h"
+#include "job_selector.h"
 #include "multi_line_edit.h"
 #include "page_fill_flags.h"
 #include "static_text.h"
@@ -47,18 +47,13 @@ protected:
 
 private:
     void refresh();
-    void fillJobs();
     void loadEntry();
     void saveEntry();
     void setTexts();
-    // The job that the selected line stands for (the end entry while the page
-    // shows "! NO ENTRY !"); null when the lines no longer stand for the list.
-    Job* selectedJob() const;
 
     const TextPageMember<Job> member;
-    bool showsJobs = false;  // the selector holds one line per job, not "! NO ENTRY !"
     IStaticText heading;
-    IComboBox jobSelector;
+    JobSelector<Job> jobSelector;
     IStaticText textLabel;
     IRadioButton onTopButton;
     IRadioButton atEndButton;
