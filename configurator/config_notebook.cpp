@@ -8,10 +8,13 @@
 #include "canvas.h"
 #include "config_model.h"
 #include "exception.h"
+#include "exceptions_page.h"
+#include "job_pages.h"
 #include "message_box.h"
 #include "resource_text.h"
 #include "squish_cfg_lines.h"
 #include "system_page.h"
+#include "text_page.h"
 
 namespace {
 
@@ -32,19 +35,19 @@ struct PageKind {
 // The pages in notebook order.
 const PageKind PAGE_KINDS[ConfigNotebook::PAGE_COUNT] = {
     {true, createPage<SystemPage>},  // System
-    {true, createPage<AreaGroupsPage>},  // Area Groups
-    {true, nullptr},                 // Move
-    {false, nullptr},                // Move exceptions
-    {true, nullptr},                 // Forward
-    {false, nullptr},                // Forward text
-    {false, nullptr},                // Forward exceptions
-    {true, nullptr},                 // Reject
-    {false, nullptr},                // Reject text
-    {false, nullptr},                // Reject exceptions
-    {true, nullptr},                 // Copy
-    {false, nullptr},                // Copy exceptions
-    {true, nullptr},                 // Kill
-    {false, nullptr},                // Kill exceptions
+    {true, createPage<AreaGroupsPage>},          // Area Groups
+    {true, createPage<MoveJobPage>},             // Move
+    {false, createPage<MoveExceptionsPage>},     // Move exceptions
+    {true, createPage<ForwardJobPage>},          // Forward
+    {false, createPage<ForwardTextPage>},        // Forward text
+    {false, createPage<ForwardExceptionsPage>},  // Forward exceptions
+    {true, createPage<RejectJobPage>},           // Reject
+    {false, createPage<RejectTextPage>},         // Reject text
+    {false, createPage<RejectExceptionsPage>},   // Reject exceptions
+    {true, createPage<CopyJobPage>},             // Copy
+    {false, createPage<CopyExceptionsPage>},     // Copy exceptions
+    {true, createPage<KillJobPage>},             // Kill
+    {false, createPage<KillExceptionsPage>},     // Kill exceptions
 };
 
 std::vector<ConfigNotebook*>& openNotebooks()

@@ -7,6 +7,7 @@ std::int32_t DestinationComboFilled[JOB_PAGE_TYPES] = {};
 std::int32_t SourceCombosFilled = 0;
 std::int32_t TextSelectorFilled[JOB_PAGE_TYPES] = {};
 std::int32_t ExceptionsSelectorFilled[JOB_PAGE_TYPES] = {};
+JobException* CurrentException = nullptr;
 
 void clearPageFillFlags()
 {
@@ -16,4 +17,5 @@ void clearPageFillFlags()
         TextSelectorFilled[type] = 0;
         ExceptionsSelectorFilled[type] = 0;
     }
+    CurrentException = nullptr;
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct JobException;
+
 // Index of the per-type flags.
 enum JobPageType { MOVE_PAGES, COPY_PAGES, FORWARD_PAGES, REJECT_PAGES, KILL_PAGES, JOB_PAGE_TYPES };
 
@@ -25,7 +27,12 @@ extern std::int32_t SourceCombosFilled;
 extern std::int32_t TextSelectorFilled[JOB_PAGE_TYPES];       // Forward and Reject only
 extern std::int32_t ExceptionsSelectorFilled[JOB_PAGE_TYPES];
 
+// The exception that the visible exceptions page edits; null when none. The
+// pages find it again by position before they act on it.
+extern JobException* CurrentException;
+
 // Clears the flags that New, Configuration Open and loading a file clear
 // together: GroupComboFilled, every JobComboFilled, ExceptionsSelectorFilled
-// and TextSelectorFilled.
+// and TextSelectorFilled. CurrentException goes with them, since New and
+// loading free every exception.
 void clearPageFillFlags();

@@ -213,7 +213,10 @@ TEST_F(AreaGroupsPageTest, ShowsItsControlsAndTheAreaTagsOfSquishCfg)
         }
         EXPECT_TRUE(window->rect() == convertDialogRect(c.dialogUnits)) << c.id;
     }
-    EXPECT_EQ(page->size(), convertDialogRect(IRectangle(0, 0, 268, 188)).size());
+    // The notebook gives every page the size of its largest page.
+    const ISize own = convertDialogRect(IRectangle(0, 0, 268, 188)).size();
+    EXPECT_GE(page->size().width(), own.width());
+    EXPECT_GE(page->size().height(), own.height());
     EXPECT_TRUE(control<IPushButton>(4111)->isDefault());
     EXPECT_TRUE(control<IPushButton>(4121)->isHelpButton());
     EXPECT_FALSE(deleteEnabled());

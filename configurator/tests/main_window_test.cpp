@@ -16,14 +16,6 @@ namespace {
 
 const char* const UNSAVED_QUESTION = "You have not saved your current configuration!\nSave it now?";
 
-// Loading and saving outside the windows, for preparing and checking files.
-class QuietNotices : public ConfigNotices {
-public:
-    void notValidFile(const IString&) override { ADD_FAILURE() << "not a valid file"; }
-    void oldFileConverted(const IString&) override {}
-    void saveFailed(const IString&) override { ADD_FAILURE() << "save failed"; }
-};
-
 void addMoveJob(const char* comment)
 {
     appendEndEntry(MoveJobList)->comment = comment;

@@ -18,6 +18,14 @@
 
 constexpr unsigned long CONFIGURATION_WINDOW = 1018;
 
+// Loading and saving outside the windows, for preparing and checking files.
+class QuietNotices : public ConfigNotices {
+public:
+    void notValidFile(const IString&) override { ADD_FAILURE() << "not a valid file"; }
+    void oldFileConverted(const IString&) override {}
+    void saveFailed(const IString&) override { ADD_FAILURE() << "save failed"; }
+};
+
 class ProgramTest : public testing::Test {
 protected:
     void SetUp() override

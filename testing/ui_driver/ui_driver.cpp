@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -227,6 +228,16 @@ std::vector<IFrameWindow*> visibleFrames(unsigned long id)
 
 void typeInto(IWindow* entry, const std::string& text)
 {
+    if (auto* lines = qobject_cast<QPlainTextEdit*>(entry->widget())) {
+        lines->moveCursor(QTextCursor::End);
+        for (char c : text) {
+            if (c == '\n')
+                QTest::keyClick(lines, Qt::Key_Return);
+            else
+                QTest::keyClick(lines, c);
+        }
+        return;
+    }
     QLineEdit* edit = lineEditOf(entry);
     edit->end(false);
     for (QChar c : QString::fromUtf8(text.c_str()))

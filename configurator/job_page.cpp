@@ -1,0 +1,245 @@
+#include "job_page.h"
+
+#include <algorithm>
+
+#include "dialog_units.h"
+#include "exception.h"
+#include "resource_text.h"
+
+namespace {
+
+const char* const NEW_ENTRY = "> NEW ENTRY <";
+
+constexpr IStyle SPIN_STYLE = WS_VISIBLE | SPBS_NUMERICONLY | SPBS_JUSTLEFT | SPBS_MASTER | WS_TABSTOP;
+
+std::unique_ptr<IWindow> createControl(const ControlSpec& spec, IWindow* page, const IRectangle& rectangle)
+{
+    const IStyle extra = spec.extraStyle;
+    switch (spec.kind) {
+    case ControlKind::label:
+        return std::make_unique<IStaticText>(spec.id, page, page, rectangle, IStaticText::defaultStyle() | extra);
+    case ControlKind::combo:
+        return std::make_unique<IComboBox>(spec.id, page, page, rectangle,
+                                           IComboBox::defaultStyle() | WS_TABSTOP | extra);
+    case ControlKind::entry:
+        return std::make_unique<IEntryField>(spec.id, page, page, rectangle,
+                                             IEntryField::defaultStyle() | WS_TABSTOP | extra);
+    case ControlKind::checkBox:
+        return std::make_unique<ICheckBox>(spec.id, page, page, rectangle,
+                                           ICheckBox::defaultStyle() | WS_TABSTOP | extra);
+    case ControlKind::spinButton:
+        return std::make_unique<ISpinButton>(spec.id, page, page, rectangle, SPIN_STYLE | extra);
+    case ControlKind::pushButton:
+        return std::make_unique<IPushButton>(spec.id, page, page, rectangle,
+                                             IPushButton::defaultStyle() | WS_TABSTOP | extra);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+JobPage::JobPage(IWindow* parent, IWindow* owner, const JobPageLayout& layout)
+    : ICanvas(layout.windowId, parent, owner), layout_(layout)
+{
+    for (const ControlSpec& spec : layout.controls)
+        controls_.push_back(createControl(spec, this, dialogRect(spec.dialogUnits)));
+    ICommandHandler::handleEventsFor(this);
+    ISelectHandler::handleEventsFor(this);
+    IEditHandler::handleEventsFor(this);
+    sizeTo(dialogRect(IRectangle(IPoint(0, 0), layout.dialogSize)).size());
+    setTexts();
+}
+
+JobPage::~JobPage()
+{
+    while (!controls_.empty())
+        controls_.pop_back();
+}
+
+IRectangle JobPage::dialogRect(const IRectangle& dialogUnits) { return convertDialogRect(dialogUnits); }
+
+void JobPage::setTexts()
+{
+    for (std::size_t i = 0; i < controls_.size(); ++i)
+        if (const unsigned long textId = layout_.controls[i].textId)
+            static_cast<ITextControl&>(*controls_[i]).setText(resourceText(textId));
+    control<ISpinButton>(layout_.priority).setRange(IRange(1, 9));
+    if (layout_.destinationCombo != 0)
+        DestinationComboFilled[layout_.type] = 0;
+    if (layout_.clearsEverySourceFlag)
+        SourceCombosFilled = 0;
+}
+
+IWindow* JobPage::find(unsigned long id) const
+{
+    for (const auto& window : controls_)
+        if (window->id() == id)
+            return window.get();
+    return nullptr;
+}
+
+IWindow& JobPage::setFocus()
+{
+    fillLists();
+    control<IComboBox>(layout_.jobCombo).select(currentLine());
+    return ICanvas::setFocus();
+}
+
+void JobPage::fillLists()
+{
+    const JobPageType type = layout_.type;
+    if (JobComboFilled[type] == 0) {
+        JobComboFilled[type] = 1;
+        IComboBox& jobs = control<IComboBox>(layout_.jobCombo);
+        jobs.removeAll();
+        appendComments(jobs);
+        jobs.addAsLast(NEW_ENTRY);
+    }
+    if (layout_.destinationCombo != 0 && DestinationComboFilled[type] == 0) {
+        DestinationComboFilled[type] = 1;
+        IComboBox& destinations = control<IComboBox>(layout_.destinationCombo);
+        destinations.removeAll();
+        for (AreaListNode* area = AreaList.first; area != AreaList.end; area = area->next)
+            destinations.addAsLast(area->tag);
+    }
+    if ((SourceCombosFilled & layout_.sourceBit) == 0) {
+        SourceCombosFilled |= layout_.sourceBit;
+        IComboBox& sources = control<IComboBox>(layout_.sourceCombo);
+        sources.removeAll();
+        for (AreaListNode* area = AreaList.first; area != AreaList.end; area = area->next)
+            sources.addAsLast(area->tag);
+        for (AreaGroup* group = AreaGroupList.first; group != AreaGroupList.end; group = group->next)
+            sources.addAsLast("[" + group->name + "]");
+    }
+}
+
+bool JobPage::selected(IControlEvent& event)
+{
+    const unsigned long id = event.controlId();
+    if (id == layout_.jobCombo) {
+        jobSelected();
+        return true;
+    }
+    if (particularSelected(id))
+        return true;
+    const IWindow* window = find(id);
+    return window && (id == layout_.sourceCombo || id == layout_.destinationCombo ||
+                      dynamic_cast<const ICheckBox*>(window) != nullptr);
+}
+
+void JobPage::jobSelected()
+{
+    makeCurrent(std::max(0L, control<IComboBox>(layout_.jobCombo).selection()));
+    // Before the load, so that a load that fails leaves the buttons right.
+    enableJobCommands();
+    loadEntry();
+}
+
+void JobPage::enableJobCommands()
+{
+    const bool job = !currentIsEndEntry();
+    control<IPushButton>(layout_.copyButton).enable(job);
+    control<IPushButton>(layout_.deleteButton).enable(job);
+}
+
+bool JobPage::edit(IControlEvent& event)
+{
+    const IWindow* window = find(event.controlId());
+    return dynamic_cast<const IEntryField*>(window) || dynamic_cast<const IComboBox*>(window) ||
+           dynamic_cast<const ISpinButton*>(window);
+}
+
+bool JobPage::command(ICommandEvent& event)
+{
+    const unsigned long id = event.commandId();
+    if (id == layout_.helpButton)
+        return true;
+    if (id != layout_.insertButton && id != layout_.copyButton && id != layout_.deleteButton &&
+        id != layout_.saveButton)
+        return false;
+    if (!jobComboMatchesList()) {
+        JobComboFilled[layout_.type] = 0;
+        setFocus();
+        return true;
+    }
+    const long line = selectedLine();
+    makeCurrent(line);
+    if (id == layout_.insertButton)
+        insertOrCopy(false, line);
+    else if (id == layout_.saveButton)
+        saveJob();
+    else if (currentIsEndEntry())
+        return true;  // Copy and Delete need a job
+    else if (id == layout_.copyButton)
+        insertOrCopy(true, line);
+    else
+        deleteJob(line);
+    return true;
+}
+
+bool JobPage::jobComboMatchesList() const
+{
+    return JobComboFilled[layout_.type] != 0 && control<IComboBox>(layout_.jobCombo).count() == jobCount() + 1;
+}
+
+long JobPage::selectedLine() const { return std::max(0L, control<IComboBox>(layout_.jobCombo).selection()); }
+
+void JobPage::clearSelectorFlags()
+{
+    JobComboFilled[layout_.type] = 0;
+    if (layout_.hasTextPage)
+        TextSelectorFilled[layout_.type] = 0;
+    ExceptionsSelectorFilled[layout_.type] = 0;
+}
+
+void JobPage::insertOrCopy(bool copy, long line)
+{
+    if (copy)
+        copyCurrentJob();
+    else
+        insertJob();
+    clearSelectorFlags();
+    fillLists();
+    control<IComboBox>(layout_.jobCombo).select(line);
+    control<IEntryField>(layout_.commentEntry).setFocus();
+}
+
+void JobPage::deleteJob(long line)
+{
+    deleteCurrentJob();
+    clearSelectorFlags();
+    fillLists();
+    IComboBox& jobs = control<IComboBox>(layout_.jobCombo);
+    jobs.select(line);
+    jobs.setFocus();
+}
+
+void JobPage::saveJob()
+{
+    saveEntry();
+    ConfigModified = 1;
+    IComboBox& jobs = control<IComboBox>(layout_.jobCombo);
+    jobs.setText(currentComment());
+    if (currentIsEndEntry()) {
+        appendEndEntry();
+        jobs.addAsLast(NEW_ENTRY);
+        if (layout_.hasTextPage)
+            TextSelectorFilled[layout_.type] = 0;
+        ExceptionsSelectorFilled[layout_.type] = 0;
+        enableJobCommands();
+    }
+    loadEntry();
+    jobs.setFocus();
+}
+
+void JobPage::requireLine(const IComboBox& combo)
+{
+    if (combo.count() == 0)
+        throw IAccessError("The combination box has no line 0.");
+}
+
+void JobPage::locate(IComboBox& combo, const IString& text)
+{
+    const long line = combo.locateText(text);
+    combo.select(line == IComboBox::notFound ? 0 : line);
+}

@@ -1,0 +1,308 @@
+// The job pages of the configuration notebook, one per job type. Each shows
+// the jobs of its type's global list as the lines of the job combo (one line
+// per job, then "> NEW ENTRY <"), the fields of the current job in its
+// controls, and the commands Insert, Copy, Delete, Save and Help. A page holds
+// no configuration data of its own: it refreshes from the list on every page
+// turn and writes into the records only when a button is pressed.
+//
+// The shape and behaviour are written once: JobPage holds the controls (built
+// from the page's control table), the refresh, the filling of the lists and
+// the commands; JobPageOf<Job> adds the record side (the list, the field
+// bindings, the list operations). A page class gives only its tables and its
+// particulars.
+//
+// The commands act on the job of the combo's selected line, found again by
+// its position in the list when the command comes: the list's current record
+// may have been moved meanwhile (saving the file leaves it on the end entry).
+// When the combo no longer matches the list, the page rebuilds and refreshes
+// itself instead.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "button.h"
+#include "canvas.h"
+#include "combo_box.h"
+#include "config_model.h"
+#include "entry_field.h"
+#include "handler.h"
+#include "page_fill_flags.h"
+#include "spin_button.h"
+#include "static_text.h"
+
+enum class ControlKind { label, combo, entry, checkBox, spinButton, pushButton };
+
+// One control of a page: id, kind, rectangle in dialog units, text (string
+// id, 0 for none) and the styles beyond its kind's (BS_DEFAULT, BS_HELP, WS_GROUP).
+struct ControlSpec {
+    unsigned long id;
+    ControlKind kind;
+    IRectangle dialogUnits;
+    unsigned long textId = 0;
+    IStyle extraStyle = 0;
+};
+
+// The page's member-table row and its control table.
+struct JobPageLayout {
+    unsigned long windowId;
+    ISize dialogSize;
+    JobPageType type;
+    std::int32_t sourceBit;               // its bit of SourceCombosFilled
+    bool hasTextPage;                     // Forward and Reject
+    bool clearsEverySourceFlag;           // Copy: setTexts clears the whole SourceCombosFilled
+    unsigned long jobCombo;
+    unsigned long commentEntry;
+    unsigned long sourceCombo;
+    unsigned long destinationCombo;       // 0: the page has none
+    unsigned long priority;
+    unsigned long insertButton;
+    unsigned long copyButton;
+    unsigned long deleteButton;
+    unsigned long saveButton;
+    unsigned long helpButton;
+    std::vector<ControlSpec> controls;    // in order of creation
+};
+
+class JobPage : public ICanvas, public ICommandHandler, public ISelectHandler, public IEditHandler {
+public:
+    ~JobPage() override;
+
+    // The page's refresh: fills the lists whose flags are clear and selects
+    // the line of the list's current job, which loads it.
+    IWindow& setFocus() override;
+    virtual IRectangle dialogRect(const IRectangle& dialogUnits);
+
+protected:
+    JobPage(IWindow* parent, IWindow* owner, const JobPageLayout& layout);
+
+    bool command(ICommandEvent& event) override;
+    bool selected(IControlEvent& event) override;
+    bool edit(IControlEvent& event) override;
+
+    void fillLists();
+    virtual void loadEntry() = 0;
+    virtual void saveEntry() = 0;
+    // A check box whose click does more than change its own state.
+    virtual bool particularSelected(unsigned long) { return false; }
+
+    // The record side, given by JobPageOf.
+    virtual long jobCount() const = 0;
+    virtual long currentLine() const = 0;
+    // Current = the job on `line`; a line past the jobs is the end entry.
+    virtual void makeCurrent(long line) = 0;
+    virtual bool currentIsEndEntry() const = 0;
+    virtual void appendComments(IComboBox& combo) const = 0;
+    virtual IString currentComment() const = 0;
+    virtual void insertJob() = 0;
+    virtual void copyCurrentJob() = 0;
+    virtual void deleteCurrentJob() = 0;
+    virtual void appendEndEntry() = 0;
+
+    // Refuses (the exception box shows it) when the combo has no line to store.
+    static void requireLine(const IComboBox& combo);
+    // Selects the combo's line that holds `text`, or line 0 when none does.
+    static void locate(IComboBox& combo, const IString& text);
+
+    template <class Control>
+    Control& control(unsigned long id) const { return static_cast<Control&>(*find(id)); }
+    const JobPageLayout& layout() const { return layout_; }
+
+private:
+    void setTexts();
+    IWindow* find(unsigned long id) const;
+    bool jobComboMatchesList() const;
+    // The selected line for a command (line 0 when none is selected).
+    long selectedLine() const;
+    void jobSelected();
+    void enableJobCommands();
+    void clearSelectorFlags();
+    void insertOrCopy(bool copy, long line);
+    void deleteJob(long line);
+    void saveJob();
+
+    const JobPageLayout& layout_;
+    std::vector<std::unique_ptr<IWindow>> controls_;  // in order of creation
+};
+
+// One record field shown by one control.
+template <class Job>
+struct JobField {
+    enum Kind { text, address, flag, priority, area, particular };
+
+    static JobField textOf(unsigned long id, IString Job::*field) { return {id, text, field, nullptr, nullptr}; }
+    static JobField addressOf(unsigned long id, FidoAddress Job::*field) { return {id, address, nullptr, field, nullptr}; }
+    static JobField flagOf(unsigned long id, std::int32_t Job::*field) { return {id, flag, nullptr, nullptr, field}; }
+    static JobField priorityOf(unsigned long id) { return {id, priority, nullptr, nullptr, &Job::priority}; }
+    // A combo of area tags (and groups): located on load, its shown text stored.
+    static JobField areaOf(unsigned long id, IString Job::*field) { return {id, area, field, nullptr, nullptr}; }
+    // The page's own loadParticular and saveParticular take this place.
+    static JobField particularAt() { return {0, particular, nullptr, nullptr, nullptr}; }
+
+    unsigned long id;
+    Kind kind;
+    IString Job::*textField;
+    FidoAddress Job::*addressField;
+    std::int32_t Job::*numberField;
+};
+
+// The fields every job page shows first: comment, names, subject, addresses.
+template <class Job>
+std::vector<JobField<Job>> criteriaFields(unsigned long comment, unsigned long fromName, unsigned long toName,
+                                          unsigned long subject, unsigned long fromAddress, unsigned long toAddress)
+{
+    using Field = JobField<Job>;
+    return {Field::textOf(comment, &Job::comment),         Field::textOf(fromName, &Job::fromName),
+            Field::textOf(toName, &Job::toName),           Field::textOf(subject, &Job::subject),
+            Field::addressOf(fromAddress, &Job::fromAddress), Field::addressOf(toAddress, &Job::toAddress)};
+}
+
+template <class Job>
+class JobPageOf : public JobPage {
+protected:
+    // `fields` in the order in which loadEntry shows them.
+    JobPageOf(IWindow* parent, IWindow* owner, const JobPageLayout& layout, RecordList<Job>& list,
+              const std::vector<JobField<Job>>& fields)
+        : JobPage(parent, owner, layout), list_(list), fields_(fields)
+    {
+    }
+
+    void loadEntry() override;
+    void saveEntry() override;
+    virtual void loadParticular(const Job&) {}
+    virtual void checkParticular() {}
+    virtual void saveParticular(Job&) {}
+
+    long jobCount() const override;
+    long currentLine() const override;
+    void makeCurrent(long line) override;
+    bool currentIsEndEntry() const override { return list_.current == list_.end; }
+    void appendComments(IComboBox& combo) const override;
+    IString currentComment() const override { return list_.current->comment; }
+    void insertJob() override;
+    void copyCurrentJob() override;
+    void deleteCurrentJob() override { removeCurrent(list_); }
+    void appendEndEntry() override { ::appendEndEntry(list_); }
+
+private:
+    RecordList<Job>& list_;
+    const std::vector<JobField<Job>>& fields_;
+};
+
+template <class Job>
+void JobPageOf<Job>::loadEntry()
+{
+    const Job& job = *list_.current;
+    for (const JobField<Job>& field : fields_) {
+        switch (field.kind) {
+        case JobField<Job>::text:
+            control<IEntryField>(field.id).setText(job.*field.textField);
+            break;
+        case JobField<Job>::address:
+            control<IEntryField>(field.id).setText(addressText(job.*field.addressField));
+            break;
+        case JobField<Job>::flag:
+            control<ICheckBox>(field.id).select(job.*field.numberField != 0);
+            break;
+        case JobField<Job>::priority:
+            control<ISpinButton>(field.id).spinTo(job.*field.numberField);
+            break;
+        case JobField<Job>::area:
+            locate(control<IComboBox>(field.id), job.*field.textField);
+            break;
+        case JobField<Job>::particular:
+            loadParticular(job);
+            break;
+        }
+    }
+}
+
+template <class Job>
+void JobPageOf<Job>::saveEntry()
+{
+    for (const JobField<Job>& field : fields_) {
+        if (field.kind == JobField<Job>::area)
+            requireLine(control<IComboBox>(field.id));
+        if (field.kind == JobField<Job>::particular)
+            checkParticular();
+    }
+    Job& job = *list_.current;
+    for (const JobField<Job>& field : fields_) {
+        switch (field.kind) {
+        case JobField<Job>::text:
+            job.*field.textField = control<IEntryField>(field.id).text();
+            break;
+        case JobField<Job>::address:
+            setAddress(job.*field.addressField, parseAddress(control<IEntryField>(field.id).text()));
+            break;
+        case JobField<Job>::flag:
+            job.*field.numberField = control<ICheckBox>(field.id).isSelected() ? 1 : 0;
+            break;
+        case JobField<Job>::priority:
+            job.*field.numberField = static_cast<std::int32_t>(control<ISpinButton>(field.id).value());
+            break;
+        case JobField<Job>::area:
+            job.*field.textField = control<IComboBox>(field.id).text();
+            break;
+        case JobField<Job>::particular:
+            saveParticular(job);
+            break;
+        }
+    }
+}
+
+template <class Job>
+long JobPageOf<Job>::jobCount() const
+{
+    long count = 0;
+    for (Job* job = list_.first; job != list_.end; job = job->next)
+        ++count;
+    return count;
+}
+
+template <class Job>
+long JobPageOf<Job>::currentLine() const
+{
+    long line = 0;
+    for (Job* job = list_.first; job != list_.end && job != list_.current; job = job->next)
+        ++line;
+    return line;
+}
+
+template <class Job>
+void JobPageOf<Job>::makeCurrent(long line)
+{
+    Job* job = list_.first;
+    for (; line > 0 && job != list_.end; --line)
+        job = job->next;
+    list_.current = job;
+}
+
+template <class Job>
+void JobPageOf<Job>::appendComments(IComboBox& combo) const
+{
+    for (Job* job = list_.first; job != list_.end; job = job->next)
+        combo.addAsLast(job->comment);
+}
+
+template <class Job>
+void JobPageOf<Job>::insertJob()
+{
+    Job* job = insertBeforeCurrent(list_);
+    job->comment = "> INSERTED ENTRY <";
+}
+
+template <class Job>
+void JobPageOf<Job>::copyCurrentJob()
+{
+    Job* job = newRecord<Job>(false);
+    try {
+        const Job temporary(*list_.current);
+        job->copyJob(temporary);
+    } catch (...) {
+        freeRecord(job);
+        throw;
+    }
+    linkBefore(list_.first, list_.current, job);
+}

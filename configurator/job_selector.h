@@ -1,0 +1,78 @@
+// The job selector of the text and exceptions pages: a drop-down list whose
+// line n stands for the n-th job of a job list, or the single line
+// "! NO ENTRY !" while the list holds no job. Its lines are rebuilt when the
+// type's fill flag is clear, and also when they no longer stand for the list
+// (another configuration window filled the list and set the flag), so that a
+// line never stands for a job that is gone.
+#pragma once
+
+#include <cstdint>
+
+#include "combo_box.h"
+#include "config_model.h"
+#include "list_positions.h"
+
+template <class Job>
+class JobSelector : public IComboBox {
+public:
+    JobSelector(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rectangle, IStyle style,
+                RecordList<Job>& list, std::int32_t& filled)
+        : IComboBox(id, parent, owner, rectangle, style), list_(list), filled_(filled)
+    {
+    }
+
+    // Brings the lines up to date and selects the line of the list's current
+    // job (the last job while the end entry is current), which raises
+    // `selected`. False, with "! NO ENTRY !" selected, when the list has no job.
+    bool refresh()
+    {
+        const long jobs = recordCount(list_.first, list_.end);
+        if (jobs == 0) {
+            showsJobs_ = false;
+            removeAll();
+            addAsLast("! NO ENTRY !");
+            select(0);
+            return false;
+        }
+        if (filled_ == 0 || !showsJobs_ || count() != jobs) {
+            filled_ = 1;
+            fillJobs();
+        }
+        long line = positionOf(list_.first, list_.end, list_.current);
+        if (line < 0 || line == jobs)
+            line = jobs - 1;
+        select(line);
+        return true;
+    }
+
+    // The job that the selected line stands for (the first job when none is
+    // selected, the end entry while "! NO ENTRY !" shows); null when the lines
+    // no longer stand for the list.
+    Job* selectedJob() const
+    {
+        if (!showsJobs_)
+            return list_.first == list_.end ? list_.end : nullptr;
+        if (count() != recordCount(list_.first, list_.end))
+            return nullptr;
+        const long line = selection();
+        Job* job = recordAt(list_.first, list_.end, line < 0 ? 0 : line);
+        return job == list_.end ? nullptr : job;
+    }
+
+    // The lines stand for jobs, not for an empty list.
+    bool showsJobs() const { return showsJobs_; }
+
+private:
+    // One line per job, its Comment, in list order; none for the end entry.
+    void fillJobs()
+    {
+        removeAll();
+        for (Job* job = list_.first; job != list_.end; job = job->next)
+            addAsLast(job->comment);
+        showsJobs_ = true;
+    }
+
+    RecordList<Job>& list_;
+    std::int32_t& filled_;
+    bool showsJobs_ = false;
+};

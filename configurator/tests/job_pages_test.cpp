@@ -1,0 +1,357 @@
+// What the five job pages share, run over every page: the job combo and its
+// end entry, Insert, Copy, Delete and Save, the fill flags shared by several
+// configuration windows, and commands that find their job by the combo's line.
+#include "job_page_fixture.h"
+
+namespace {
+
+class SharedJobPageTest : public JobPageTest, public testing::WithParamInterface<PageCase> {
+protected:
+    const PageCase& c() const { return GetParam(); }
+};
+
+std::string caseName(const testing::TestParamInfo<PageCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(EveryJobPage, SharedJobPageTest, testing::ValuesIn(jobPageCases()), caseName);
+
+}  // namespace
+
+TEST_P(SharedJobPageTest, ATypeWithoutJobsShowsTheNewEntryWithItsDefaults)
+{
+    openOn(c());
+    EXPECT_EQ(lines(jobCombo()), std::vector<IString>{NEW_ENTRY});
+    EXPECT_EQ(jobCombo().selection(), 0);
+    EXPECT_FALSE(control<IPushButton>(c().copy).isEnabled());
+    EXPECT_FALSE(control<IPushButton>(c().remove).isEnabled());
+    EXPECT_TRUE(control<IPushButton>(c().insert).isEnabled());
+    EXPECT_EQ(entry(c().comment).text(), "");
+    EXPECT_EQ(entry(c().fromName).text(), "*");
+    EXPECT_EQ(entry(c().fromAddress).text(), "*");
+    EXPECT_EQ(entry(c().toAddress).text(), "*");
+    EXPECT_EQ(control<ISpinButton>(c().priority).value(), 1);
+    EXPECT_EQ(control<ISpinButton>(c().priority).range().lowerBound(), 1);
+    EXPECT_EQ(control<ISpinButton>(c().priority).range().upperBound(), 9);
+    IComboBox& source = control<IComboBox>(c().source);
+    std::vector<IString> expectedSources = AREA_TAGS;
+    expectedSources.push_back("[Conferences]");
+    EXPECT_EQ(lines(source), expectedSources);
+    EXPECT_EQ(source.selection(), 0);
+}
+
+TEST_P(SharedJobPageTest, SaveOnTheNewEntryMakesItTheLastJob)
+{
+    c().addJob("first", "*", 0);
+    openOn(c());
+    choose(1);
+    typeInto(&entry(c().comment), "Sorted by hand");
+    ConfigModified = 0;
+    setSelectorFlags();
+    press(c().save);
+    EXPECT_TRUE(selectorsCleared(true));
+    EXPECT_EQ(lines(jobCombo()), (std::vector<IString>{"first", "Sorted by hand", NEW_ENTRY}));
+    EXPECT_EQ(jobCombo().selection(), 1);
+    EXPECT_EQ(jobCombo().text(), "Sorted by hand");
+    EXPECT_TRUE(control<IPushButton>(c().copy).isEnabled());
+    EXPECT_TRUE(control<IPushButton>(c().remove).isEnabled());
+    EXPECT_EQ(ConfigModified, 1);
+    EXPECT_TRUE(jobCombo().hasFocus());
+
+    saveAndLoad();
+    const std::vector<JobView> jobs = c().jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[1].comment, "Sorted by hand");
+    EXPECT_EQ(jobs[1].source, "NETMAIL");  // line 0 of the Source combo
+    EXPECT_EQ(jobs[1].fromName, "*");
+    EXPECT_EQ(jobs[1].priority, 1);
+}
+
+TEST_P(SharedJobPageTest, InsertBeforeTheFirstJobAndOnTheNewEntryLine)
+{
+    c().addJob("one", "*", 0);
+    c().addJob("two", "*", 0);
+    openOn(c());
+    ConfigModified = 0;
+    choose(0);
+    setSelectorFlags();
+    press(c().insert);
+    EXPECT_TRUE(selectorsCleared(true));
+    EXPECT_EQ(lines(jobCombo()), (std::vector<IString>{INSERTED_ENTRY, "one", "two", NEW_ENTRY}));
+    EXPECT_EQ(jobCombo().selection(), 0);
+    EXPECT_EQ(c().currentLine(), 0);
+    EXPECT_EQ(entry(c().comment).text(), INSERTED_ENTRY);
+    EXPECT_TRUE(entry(c().comment).hasFocus());
+
+    choose(3);
+    press(c().insert);
+    EXPECT_EQ(lines(jobCombo()), (std::vector<IString>{INSERTED_ENTRY, "one", "two", INSERTED_ENTRY, NEW_ENTRY}));
+    EXPECT_EQ(jobCombo().selection(), 3);
+    EXPECT_EQ(c().currentLine(), 3);
+    EXPECT_TRUE(control<IPushButton>(c().remove).isEnabled());
+
+    // Insert alone leaves nothing unsaved: closing the program asks nothing.
+    EXPECT_EQ(ConfigModified, 0);
+    saveAndLoad();
+    EXPECT_EQ(comments(), (std::vector<IString>{INSERTED_ENTRY, "one", "two", INSERTED_ENTRY}));
+    EXPECT_EQ(c().jobs()[3].fromName, "*");
+    ModalScript script;
+    closeFromSystemMenu(mainWindow);
+    processEvents();
+    EXPECT_TRUE(script.seen().empty());
+}
+
+TEST_P(SharedJobPageTest, CopyOfAJobWithTwoExceptionsGetsTwoOfItsOwn)
+{
+    c().addJob("with exceptions", "Joe", 2);
+    c().addJob("other", "*", 0);
+    openOn(c());
+    choose(0);
+    ConfigModified = 0;
+    setSelectorFlags();
+    press(c().copy);
+    EXPECT_TRUE(selectorsCleared(true));
+    EXPECT_EQ(lines(jobCombo()), (std::vector<IString>{"with exceptions", "with exceptions", "other", NEW_ENTRY}));
+    EXPECT_EQ(jobCombo().selection(), 0);
+    EXPECT_EQ(c().currentLine(), 0);
+    EXPECT_EQ(entry(c().fromName).text(), "Joe");
+    EXPECT_EQ(ConfigModified, 0);
+    std::vector<JobView> jobs = c().jobs();
+    ASSERT_EQ(jobs.size(), 3u);
+    ASSERT_EQ(jobs[0].exceptions.size(), 2u);
+    ASSERT_EQ(jobs[1].exceptions.size(), 2u);
+    EXPECT_NE(jobs[0].exceptions[0], jobs[1].exceptions[0]);
+    EXPECT_NE(jobs[0].exceptions[1], jobs[1].exceptions[1]);
+
+    saveAndLoad();
+    jobs = c().jobs();
+    ASSERT_EQ(jobs.size(), 3u);
+    EXPECT_EQ(jobs[0].exceptions.size(), 2u);
+    EXPECT_EQ(jobs[1].exceptions.size(), 2u);
+    EXPECT_EQ(jobs[0].fromName, "Joe");
+    EXPECT_EQ(jobs[2].exceptions.size(), 0u);
+}
+
+TEST_P(SharedJobPageTest, DeleteOfTheFirstAndOfTheLastJob)
+{
+    c().addJob("one", "*", 1);
+    c().addJob("two", "Joe", 0);
+    c().addJob("three", "*", 2);
+    openOn(c());
+    choose(0);
+    setSelectorFlags();
+    press(c().remove);
+    EXPECT_TRUE(selectorsCleared(true));
+    EXPECT_EQ(lines(jobCombo()), (std::vector<IString>{"two", "three", NEW_ENTRY}));
+    EXPECT_EQ(jobCombo().selection(), 0);
+    EXPECT_EQ(entry(c().fromName).text(), "Joe");
+    EXPECT_TRUE(jobCombo().hasFocus());
+
+    choose(1);
+    press(c().remove);
+    EXPECT_EQ(lines(jobCombo()), (std::vector<IString>{"two", NEW_ENTRY}));
+    EXPECT_EQ(jobCombo().selection(), 1);
+    EXPECT_FALSE(control<IPushButton>(c().copy).isEnabled());
+    EXPECT_FALSE(control<IPushButton>(c().remove).isEnabled());
+    EXPECT_EQ(ConfigModified, 0);
+
+    saveAndLoad();
+    EXPECT_EQ(comments(), std::vector<IString>{"two"});
+}
+
+TEST_P(SharedJobPageTest, TwoJobsWithTheSameCommentAreFoundByTheirLine)
+{
+    c().addJob("Same", "Joe", 0);
+    c().addJob("Same", "Ann", 0);
+    openOn(c());
+    choose(1);
+    EXPECT_EQ(entry(c().fromName).text(), "Ann");
+    retype(c().fromName, "Bea");
+    setSelectorFlags();
+    press(c().save);
+    EXPECT_TRUE(selectorsCleared(false));  // a job that is not the end entry
+    choose(0);
+    EXPECT_EQ(entry(c().fromName).text(), "Joe");
+
+    saveAndLoad();
+    const std::vector<JobView> jobs = c().jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].fromName, "Joe");
+    EXPECT_EQ(jobs[1].fromName, "Bea");
+}
+
+TEST_P(SharedJobPageTest, AddressesShowTheirStoredFormAfterSave)
+{
+    c().addJob("addresses", "*", 0);
+    openOn(c());
+    retype(c().fromAddress, "2:240/5");
+    retype(c().toAddress, "*");
+    press(c().save);
+    EXPECT_EQ(entry(c().fromAddress).text(), "2:240/5.0");
+    EXPECT_EQ(entry(c().toAddress).text(), "*");
+
+    saveAndLoad();
+    const JobView job = c().jobs()[0];
+    EXPECT_EQ(addressText(job.fromAddress), "2:240/5.0");
+    EXPECT_EQ(job.fromAddress.point, 0);
+    EXPECT_EQ(job.toAddress.zone, -1);
+    EXPECT_EQ(addressText(job.toAddress), "*");
+}
+
+TEST_P(SharedJobPageTest, ASourceThatIsAGroupShowsItsBracketedLine)
+{
+    openOn(c());
+    IComboBox& source = control<IComboBox>(c().source);
+    source.select(source.locateText("[Conferences]"));
+    typeInto(&entry(c().comment), "group job");
+    press(c().save);
+    EXPECT_EQ(source.text(), "[Conferences]");
+    turnAwayAndBack();
+    EXPECT_EQ(source.text(), "[Conferences]");
+
+    // The group goes, as the Area Groups page deletes it: the job shows line 0.
+    AreaGroup* group = AreaGroupList.first;
+    AreaGroupList.current = group;
+    removeCurrent(AreaGroupList);
+    SourceCombosFilled = 0;
+    turnAwayAndBack();
+    EXPECT_EQ(source.selection(), 0);
+    EXPECT_EQ(lines(source), AREA_TAGS);
+
+    saveAndLoad();
+    EXPECT_EQ(c().jobs()[0].source, "[Conferences]");
+}
+
+TEST_P(SharedJobPageTest, TwoConfigurationWindowsShareTheFillFlags)
+{
+    c().addJob("one", "*", 0);
+    openOn(c());
+    IComboBox& first = jobCombo();
+    JobPage* firstPage = page;
+    ConfigNotebook* firstNotebook = notebook;
+
+    openOn(c());
+    press(c().insert);
+    EXPECT_EQ(lines(jobCombo()), (std::vector<IString>{INSERTED_ENTRY, "one", NEW_ENTRY}));
+
+    // The first window's page keeps its former lines: the flag says filled.
+    page = firstPage;
+    notebook = firstNotebook;
+    turnAwayAndBack();
+    EXPECT_EQ(lines(first), (std::vector<IString>{"one", NEW_ENTRY}));
+
+    // A command on a combo that no longer matches the list only rebuilds it.
+    ConfigModified = 0;
+    typeInto(&entry(c().comment), " changed");
+    press(c().save);
+    EXPECT_EQ(lines(first), (std::vector<IString>{INSERTED_ENTRY, "one", NEW_ENTRY}));
+    EXPECT_EQ(ConfigModified, 0);
+    EXPECT_EQ(comments(), (std::vector<IString>{INSERTED_ENTRY, "one"}));
+    saveAndLoad();
+    EXPECT_EQ(comments(), (std::vector<IString>{INSERTED_ENTRY, "one"}));
+}
+
+TEST_P(SharedJobPageTest, CombosWithoutLinesAreReportedAndChangeNoRecord)
+{
+    c().addJob("one", "Joe", 0);
+    IFrameWindow* firstFrame = openConfigurationWindow();
+    // The second window fills the shared flags; the first page never filled its combos.
+    openOn(c());
+    frame = firstFrame;
+    notebook = dynamic_cast<ConfigNotebook*>(frame->client());
+    page = findWindowAs<JobPage>(frame, c().windowId);
+    {
+        ModalScript script;
+        script.answer(IMessageBox::ok);
+        notebook->turnToPage(notebook->pageHandle(c().index));
+        EXPECT_TRUE(script.finished());
+        ASSERT_EQ(script.seen().size(), 1u);
+        EXPECT_EQ(script.seen()[0].title, "IAccessError");
+    }
+    EXPECT_EQ(jobCombo().count(), 0);
+
+    // Save rebuilds the job combo; a Source or Destination combo without lines
+    // is reported again and nothing is stored.
+    ConfigModified = 0;
+    for (int i = 0; i < 2; ++i) {
+        ModalScript script;
+        script.answer(IMessageBox::ok);
+        press(c().save);
+        EXPECT_TRUE(script.finished()) << i;
+    }
+    EXPECT_EQ(lines(jobCombo()), (std::vector<IString>{"one", NEW_ENTRY}));
+    EXPECT_EQ(ConfigModified, 0);
+    saveAndLoad();
+    const std::vector<JobView> jobs = c().jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].fromName, "Joe");
+    EXPECT_EQ(jobs[0].source, "");
+}
+
+TEST_P(SharedJobPageTest, CommandsActOnTheSelectedLineAfterFileSave)
+{
+    c().addJob("one", "*", 0);
+    c().addJob("two", "*", 0);
+    openOn(c());
+    choose(1);
+    {
+        ModalScript script;
+        script.chooseFile(dir.file("file-save.cfg"));
+        sendCommand(5003);
+        EXPECT_TRUE(script.finished());
+    }
+    EXPECT_EQ(c().currentLine(), 2);  // saving leaves the end entry current
+
+    retype(c().comment, "two renamed");
+    press(c().save);
+    EXPECT_EQ(lines(jobCombo()), (std::vector<IString>{"one", "two renamed", NEW_ENTRY}));
+    EXPECT_EQ(c().currentLine(), 1);
+
+    sendCommand(5003);
+    press(c().remove);
+    EXPECT_EQ(lines(jobCombo()), (std::vector<IString>{"one", NEW_ENTRY}));
+    saveAndLoad();
+    EXPECT_EQ(comments(), std::vector<IString>{"one"});
+}
+
+TEST_P(SharedJobPageTest, AfterConfigurationOpenAndNewTheCommandsFollowTheList)
+{
+    c().addJob("one", "*", 0);
+    openOn(c());
+
+    // Configuration Open clears the flags: a command first rebuilds the page.
+    openConfigurationWindow();
+    ConfigModified = 0;
+    retype(c().comment, "typed before the rebuild");
+    press(c().save);
+    EXPECT_EQ(entry(c().comment).text(), "one");
+    EXPECT_EQ(ConfigModified, 0);
+    press(c().copy);
+    EXPECT_EQ(lines(jobCombo()), (std::vector<IString>{"one", "one", NEW_ENTRY}));
+    saveAndLoad();
+    EXPECT_EQ(comments(), (std::vector<IString>{"one", "one"}));
+    ConfigNotebook::refreshTopPages();
+
+    // New empties the list and refreshes the page: Save makes one job.
+    sendCommand(5001);
+    EXPECT_EQ(lines(jobCombo()), std::vector<IString>{NEW_ENTRY});
+    typeInto(&entry(c().comment), "after New");
+    press(c().save);
+    EXPECT_EQ(lines(jobCombo()), (std::vector<IString>{"after New", NEW_ENTRY}));
+    saveAndLoad();
+    EXPECT_EQ(comments(), std::vector<IString>{"after New"});
+}
+
+TEST_P(SharedJobPageTest, LongTextsAreStoredWhole)
+{
+    openOn(c());
+    const std::string comment(400, 'c');
+    const std::string name = std::string(300, 'n') + " Smith";
+    typeInto(&entry(c().comment), comment);
+    retype(c().fromName, name);
+    press(c().save);
+    EXPECT_EQ(jobCombo().itemText(0), comment.c_str());
+    saveAndLoad();
+    const std::vector<JobView> jobs = c().jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].comment, comment.c_str());
+    EXPECT_EQ(jobs[0].fromName, name.c_str());
+}
