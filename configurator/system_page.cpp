@@ -32,6 +32,8 @@ SystemPage::SystemPage(IWindow* parent, IWindow* owner)
       logFileEntry(LOG_FILE_ENTRY, this, this, dialogRect(IRectangle(16, 31, 219, 39)), ENTRY_STYLE),
       helpButton(HELP_BUTTON, this, this, dialogRect(IRectangle(181, 6, 221, 20)), HELP_STYLE)
 {
+    squishCfgPathEntry.setTextEncoding(ITextEncoding::fileName);
+    logFileEntry.setTextEncoding(ITextEncoding::fileName);
     ICommandHandler::handleEventsFor(this);
     IEditHandler::handleEventsFor(this);
     sizeTo(dialogRect(IRectangle(0, 0, 229, 115)).size());

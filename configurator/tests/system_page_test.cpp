@@ -1,5 +1,7 @@
 // The System page: its controls, and its entries writing into the globals on
 // every keystroke.
+#include <QLineEdit>
+
 #include "dialog_units.h"
 #include "program_fixture.h"
 #include "system_page.h"
@@ -97,4 +99,44 @@ TEST_F(SystemPageTest, ConsumesOnlyTheHelpCommand)
     EXPECT_TRUE(page->raiseEvent(help));
     ICommandEvent other(IEvent::command, control(3105), 3106);
     EXPECT_FALSE(page->raiseEvent(other));
+}
+
+// The sysop's name is compared with the names of messages, which FidoNet
+// software writes in code page 437; the directory and the log file are file
+// names and keep the file system's encoding.
+TEST_F(SystemPageTest, TheNameIsInCodePage437AndThePathsInTheFileSystemsEncoding)
+{
+    clearByKeyboard(control(3102));
+    typeInto(control(3102), "J\u00fcrgen");
+    EXPECT_EQ(SysopName, "\x4A\x81\x72\x67\x65\x6E");
+    typeInto(control(3102), "\u20ac");
+    EXPECT_EQ(SysopName, "\x4A\x81\x72\x67\x65\x6E");
+    EXPECT_EQ(static_cast<QLineEdit*>(control(3102)->widget())->text(), QString::fromUtf8("J\u00fcrgen"));
+
+    clearByKeyboard(control(3103));
+    typeInto(control(3103), "/home/j\u00fcrgen/fido/");
+    clearByKeyboard(control(3104));
+    typeInto(control(3104), "/var/log/t\u00fclm2\u20ac.log");
+    EXPECT_EQ(SquishCfgPath, "/home/j\xC3\xBCrgen/fido/");
+    EXPECT_EQ(LogFile, "/var/log/t\xC3\xBClm2\xE2\x82\xAC.log");
+
+    const std::string path = dir.file("j\u00fcrgen.cfg");
+    ModalScript script;
+    script.chooseFile(path).chooseFile(path);
+    sendCommand(5004);
+    const std::string bytes = readFileBytes(path);
+    EXPECT_NE(bytes.find("\x4A\x81\x72\x67\x65\x6E"), std::string::npos);
+    EXPECT_NE(bytes.find("/home/j\xC3\xBCrgen/fido/"), std::string::npos);
+    EXPECT_NE(bytes.find("/var/log/t\xC3\xBClm2\xE2\x82\xAC.log"), std::string::npos);
+
+    // The file read back shows the same characters.
+    SysopName = "Other";
+    SquishCfgPath = "";
+    sendCommand(5002);
+    EXPECT_TRUE(script.finished());
+    page->setFocus();
+    EXPECT_EQ(static_cast<QLineEdit*>(control(3102)->widget())->text(), QString::fromUtf8("J\u00fcrgen"));
+    EXPECT_EQ(static_cast<QLineEdit*>(control(3103)->widget())->text(), QString::fromUtf8("/home/j\u00fcrgen/fido/"));
+    EXPECT_EQ(static_cast<QLineEdit*>(control(3104)->widget())->text(),
+              QString::fromUtf8("/var/log/t\u00fclm2\u20ac.log"));
 }

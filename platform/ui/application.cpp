@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "font.h"
+
 IApplication& IApplication::current()
 {
     static IApplication application;
@@ -17,6 +19,8 @@ IApplication& IApplication::setArgs(int argc, char** argv)
         qtApplication_ = new QApplication(argc_, argv_.data());
     }
     QApplication::setQuitOnLastWindowClosed(false);
+    // Every window draws in the font the dialog units are computed from.
+    QApplication::setFont(IFont().qFont());
     return *this;
 }
 

@@ -15,7 +15,8 @@ class IApplication {
 public:
     static IApplication& current();
 
-    // Creates the Qt application from the process arguments.
+    // Creates the Qt application from the process arguments; its font is
+    // "System Proportional" (IFont()).
     IApplication& setArgs(int argc, char** argv);
     IResourceLibrary& userResourceLibrary() { return resources_; }
 

@@ -36,18 +36,20 @@ IButton::IButton(unsigned long id, IWindow* parent, IWindow* owner, QAbstractBut
 
 QAbstractButton* IButton::button() const { return static_cast<QAbstractButton*>(widget()); }
 
+int IButton::minimumHeight() const { return widget()->sizeHint().height(); }
+
 IString IButton::text() const
 {
     QString text = button()->text();
     text.replace("&&", QString(QChar(1)));
     text.replace('&', '~');
     text.replace(QChar(1), '&');
-    return textOf(text);
+    return textOf(text, textEncoding());
 }
 
 IButton& IButton::setText(const IString& text)
 {
-    button()->setText(mnemonicText(text));
+    button()->setText(mnemonicText(text, textEncoding()));
     return *this;
 }
 

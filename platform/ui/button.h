@@ -3,6 +3,7 @@
 // help on the window that has the focus. BS_DEFAULT makes it the default
 // button of its canvas (Enter presses it). Check boxes and radio buttons raise
 // `selected` when the user clicks them; select() from the program raises nothing.
+// Every button is at least as high as the desktop's button of its kind.
 #pragma once
 
 #include "text_control.h"
@@ -19,6 +20,7 @@ public:
 protected:
     IButton(unsigned long id, IWindow* parent, IWindow* owner, QAbstractButton* button, IStyle style);
     QAbstractButton* button() const;
+    int minimumHeight() const override;
 };
 
 class IPushButton : public IButton {

@@ -19,6 +19,7 @@ IComboBox::IComboBox(unsigned long id, IWindow* parent, IWindow* owner, const IR
     QObject::connect(combo, &QComboBox::activated, [this] { raiseSelected(); });
     if (QLineEdit* line = combo->lineEdit()) {
         line->setMaxLength(32767);
+        combo->setValidator(newEncodingValidator(combo));
         QObject::connect(line, &QLineEdit::textEdited, [this, combo, line](const QString& typed) {
             if (combo->currentIndex() >= 0 && combo->itemText(combo->currentIndex()) != typed) {
                 const int cursor = line->cursorPosition();
@@ -43,7 +44,7 @@ void IComboBox::raiseSelected()
 long IComboBox::addAsLast(const IString& text)
 {
     const QSignalBlocker blocker(box(widget()));
-    box(widget())->addItem(qtText(text));
+    box(widget())->addItem(qtText(text, textEncoding()));
     if (box(widget())->count() == 1)
         box(widget())->setCurrentIndex(-1);
     return box(widget())->count() - 1;
@@ -58,11 +59,11 @@ IComboBox& IComboBox::removeAll()
 
 long IComboBox::count() const { return box(widget())->count(); }
 
-IString IComboBox::itemText(long index) const { return textOf(box(widget())->itemText(static_cast<int>(index))); }
+IString IComboBox::itemText(long index) const { return textOf(box(widget())->itemText(static_cast<int>(index)), textEncoding()); }
 
 IComboBox& IComboBox::setItemText(long index, const IString& text)
 {
-    box(widget())->setItemText(static_cast<int>(index), qtText(text));
+    box(widget())->setItemText(static_cast<int>(index), qtText(text, textEncoding()));
     return *this;
 }
 
@@ -82,27 +83,31 @@ long IComboBox::selection() const { return box(widget())->currentIndex(); }
 
 long IComboBox::locateText(const IString& text, long startIndex) const
 {
-    const QString wanted = qtText(text);
+    const QString wanted = qtText(text, textEncoding());
     for (long i = std::max(0L, startIndex); i < count(); ++i)
         if (box(widget())->itemText(static_cast<int>(i)) == wanted)
             return i;
     return notFound;
 }
 
-IString IComboBox::text() const { return textOf(box(widget())->currentText()); }
+IString IComboBox::text() const { return textOf(box(widget())->currentText(), textEncoding()); }
 
 IComboBox& IComboBox::setText(const IString& text)
 {
     const QSignalBlocker blocker(box(widget()));
     if (box(widget())->isEditable())
-        box(widget())->setEditText(qtText(text));
+        box(widget())->setEditText(qtText(text, textEncoding()));
     else if (selection() != notFound)
-        box(widget())->setItemText(box(widget())->currentIndex(), qtText(text));
+        box(widget())->setItemText(box(widget())->currentIndex(), qtText(text, textEncoding()));
     return *this;
 }
 
 QRect IComboBox::widgetGeometry(const IRectangle& r, int parentHeight) const
 {
-    const int closedHeight = std::min(r.height(), box(widget())->sizeHint().height());
-    return QRect(r.minX(), parentHeight - r.maxY(), r.width(), closedHeight);
+    const QRect whole(r.minX(), parentHeight - r.maxY(), r.width(), r.height());
+    if (r.height() < minimumHeight())
+        return withMinimumHeight(whole);
+    return QRect(whole.topLeft(), QSize(r.width(), minimumHeight()));
 }
+
+int IComboBox::minimumHeight() const { return box(widget())->sizeHint().height(); }

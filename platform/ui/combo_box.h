@@ -1,6 +1,8 @@
 // IComboBox: a combination box (QComboBox). Without CBS_DROPDOWN a line can only
 // be chosen (drop-down list); with it the box has an entry field. Its rectangle
-// includes the dropped-down list; the closed box sits at the top of it.
+// includes the dropped-down list; the closed box sits at the top of it, as high
+// as the desktop's closed combo box (a rectangle lower than that is grown
+// about its middle).
 // Choosing a line, by the user or by select(), always raises `selected`, even
 // for the line already selected. Typing raises `edit` and leaves no line selected.
 #pragma once
@@ -33,6 +35,7 @@ public:
 
 protected:
     QRect widgetGeometry(const IRectangle& rectangle, int parentHeight) const override;
+    int minimumHeight() const override;
 
 private:
     void raiseSelected();

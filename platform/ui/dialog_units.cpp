@@ -6,7 +6,7 @@
 
 IRectangle convertDialogRect(const IRectangle& dialogUnits)
 {
-    IFont font("System Proportional", 0);
+    const IFont font;
     const std::int32_t width = font.avgCharWidth();
     const std::int32_t height = font.maxCharHeight();
     auto x = [&](std::int32_t v) { return static_cast<int>(v * width / 4); };

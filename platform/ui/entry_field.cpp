@@ -13,6 +13,7 @@ IEntryField::IEntryField(unsigned long id, IWindow* parent, IWindow* owner, cons
 {
     auto* line = static_cast<QLineEdit*>(widget());
     line->setMaxLength(32767);
+    line->setValidator(newEncodingValidator(line));
     QObject::connect(line, &QLineEdit::textEdited, [this] {
         IControlEvent event(IEvent::edit, this, this->id());
         raiseEvent(event);
@@ -20,15 +21,18 @@ IEntryField::IEntryField(unsigned long id, IWindow* parent, IWindow* owner, cons
     moveSizeTo(rectangle);
 }
 
-IString IEntryField::text() const { return textOf(static_cast<QLineEdit*>(widget())->text()); }
+IString IEntryField::text() const { return textOf(static_cast<QLineEdit*>(widget())->text(), textEncoding()); }
 
 IEntryField& IEntryField::setText(const IString& text)
 {
-    static_cast<QLineEdit*>(widget())->setText(qtText(text));
+    static_cast<QLineEdit*>(widget())->setText(qtText(text, textEncoding()));
     return *this;
 }
 
 QRect IEntryField::widgetGeometry(const IRectangle& r, int parentHeight) const
 {
-    return IWindow::widgetGeometry(r, parentHeight).adjusted(-frameMargin, -frameMargin, frameMargin, frameMargin);
+    const QRect inside(r.minX(), parentHeight - r.maxY(), r.width(), r.height());
+    return withMinimumHeight(inside.adjusted(-frameMargin, -frameMargin, frameMargin, frameMargin));
 }
+
+int IEntryField::minimumHeight() const { return widget()->sizeHint().height(); }

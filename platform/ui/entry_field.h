@@ -1,6 +1,7 @@
 // IEntryField: a one-line entry (QLineEdit). A change typed by the user raises
 // `edit`; setText from the program raises nothing. Like Presentation Manager's
-// entry field, its frame lies around the rectangle, not inside it.
+// entry field, its frame lies around the rectangle, not inside it; the field
+// is at least as high as the desktop's line edit needs.
 #pragma once
 
 #include "text_control.h"
@@ -15,4 +16,5 @@ public:
 
 protected:
     QRect widgetGeometry(const IRectangle& rectangle, int parentHeight) const override;
+    int minimumHeight() const override;
 };

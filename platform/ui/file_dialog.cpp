@@ -14,13 +14,13 @@ IFileDialog::IFileDialog(IWindow*, IWindow* owner, const Settings& settings, ISt
     const bool saveAs = settings.isSaveAsDialog() || (style & FDS_SAVEAS_DIALOG);
     dialog.setAcceptMode(saveAs ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(saveAs ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    const QString name = qtText(settings.fileName());
+    const QString name = qtText(settings.fileName(), ITextEncoding::fileName);
     if (name.contains('*') || name.contains('?'))
         dialog.setNameFilter(name);
     else if (!name.isEmpty())
         dialog.selectFile(name);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         pressedOK_ = true;
-        fileName_ = textOf(QFileInfo(dialog.selectedFiles().front()).absoluteFilePath());
+        fileName_ = textOf(QFileInfo(dialog.selectedFiles().front()).absoluteFilePath(), ITextEncoding::fileName);
     }
 }

@@ -2,29 +2,27 @@
 
 #include <algorithm>
 
-#include <QApplication>
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetrics>
 
+const char* const IFont::sansSerifFamily = "DejaVu Sans";
+
 namespace {
+
+bool isSansSerifFace(const IString& name) { return name == "System Proportional" || name == "Helv"; }
 
 QFont qtFontFor(const IString& name, int pointSize)
 {
-    if (name == "System Proportional") {
-        QFont font = QApplication::font();
-        if (pointSize > 0)
-            font.setPointSize(pointSize);
-        return font;
-    }
-    QFont font(name == "Helv" ? QString("Helvetica") : QString::fromLatin1(name.c_str()), pointSize);
+    const QString family = isSansSerifFace(name) ? QString(IFont::sansSerifFamily) : QString::fromStdString(name.str());
+    QFont font(family, pointSize > 0 ? pointSize : IFont::defaultPointSize);
     font.setStyleHint(QFont::SansSerif);
     return font;
 }
 
 }  // namespace
 
-IFont::IFont() : name_("System Proportional"), font_(std::make_unique<QFont>(QApplication::font())) {}
+IFont::IFont() : IFont("System Proportional", 0) {}
 
 IFont::IFont(const IString& name, int pointSize) : name_(name), font_(std::make_unique<QFont>(qtFontFor(name, pointSize))) {}
 

@@ -118,6 +118,12 @@ IWindow& IFrameWindow::moveSizeTo(const IRectangle& rectangle)
     return *this;
 }
 
+void IFrameWindow::layoutChildSized(IWindow& child)
+{
+    if (&child == client_)
+        moveSizeTo(IRectangle(rect().minXMinY(), frameRectFor(IRectangle(IPoint(), child.size())).size()));
+}
+
 IWindow& IFrameWindow::setFocus()
 {
     mainWindow()->activateWindow();

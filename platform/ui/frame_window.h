@@ -1,6 +1,7 @@
 // IFrameWindow: a top-level window (QMainWindow) with an optional menu bar and
 // one client window. Created on the desktop (parent null), placed in screen
-// coordinates with the origin at the lower left. With FCF_TITLEBAR and no
+// coordinates with the origin at the lower left; sizing its client sizes the
+// frame around it. With FCF_TITLEBAR and no
 // title text the title is the string whose id is the frame's id; FS_ICON and
 // FS_ACCELTABLE load the icon and the accelerator table of the same id.
 // Closing the frame from its system menu (the window manager's close) first
@@ -55,6 +56,7 @@ public:
 
 protected:
     bool widgetEvent(QEvent* event) override;
+    void layoutChildSized(IWindow& child) override;
 
 private:
     void loadIcon();

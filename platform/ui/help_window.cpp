@@ -177,7 +177,7 @@ IHelpWindow& IHelpWindow::show(const IResourceId& panelId)
     if (panel)
         browser_->setHtml(QString::fromStdString(panelHtml(*panel)));
     else if (!libraryFound_)
-        browser_->setPlainText("The help library " + qtText(settings_.libraries()) + " was not found.");
+        browser_->setPlainText("The help library " + qtText(settings_.libraries(), ITextEncoding::fileName) + " was not found.");
     else
         browser_->setPlainText("The help library has no panel " + QString::number(panelId.id()) + ".");
     window_->show();

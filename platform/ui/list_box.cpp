@@ -41,7 +41,7 @@ void IListBox::raise(int kind)
 
 long IListBox::addAsLast(const IString& text)
 {
-    list(widget())->addItem(qtText(text));
+    list(widget())->addItem(qtText(text, textEncoding()));
     return count() - 1;
 }
 
@@ -68,7 +68,7 @@ long IListBox::count() const { return list(widget())->count(); }
 IString IListBox::itemText(long index) const
 {
     QListWidgetItem* item = list(widget())->item(static_cast<int>(index));
-    return item ? textOf(item->text()) : IString();
+    return item ? textOf(item->text(), textEncoding()) : IString();
 }
 
 bool IListBox::isSelected(long index) const

@@ -56,7 +56,7 @@ IMessageBox& IMessageBox::setTitle(const IString& title)
 IMessageBox::Response IMessageBox::show(const IString& text, unsigned style)
 {
     QWidget* ownerWidget = owner_ ? owner_->widget() : nullptr;
-    QMessageBox box(iconOf(style), QString(), qtText(text), buttonsOf(style), ownerWidget);
+    QMessageBox box(iconOf(style), QString(), qtText(text, ITextEncoding::fileName), buttonsOf(style), ownerWidget);
     IString title = title_;
     if (!hasTitle_ && owner_)
         if (auto* frame = dynamic_cast<IFrameWindow*>(owner_->frameWindow()))

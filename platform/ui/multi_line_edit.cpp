@@ -1,12 +1,48 @@
 #include "multi_line_edit.h"
 
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QPlainTextEdit>
 
 #include "event.h"
 
+namespace {
+
+// A plain text edit that takes no character its text encoding cannot hold,
+// whether typed, composed, pasted or dropped.
+class EncodingTextEdit : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (takes(event->text()))
+            QPlainTextEdit::keyPressEvent(event);
+    }
+
+    void inputMethodEvent(QInputMethodEvent* event) override
+    {
+        if (takes(event->commitString()))
+            QPlainTextEdit::inputMethodEvent(event);
+    }
+
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        if (takes(source->text()))
+            QPlainTextEdit::insertFromMimeData(source);
+    }
+
+private:
+    bool takes(const QString& text) const { return isEncodable(text, textEncodingOf(this)); }
+};
+
+}  // namespace
+
 IMultiLineEdit::IMultiLineEdit(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rectangle,
                                IStyle style)
-    : ITextControl(id, parent, owner, new QPlainTextEdit(parentWidgetFor(parent)), style | WS_VISIBLE)
+    : ITextControl(id, parent, owner, new EncodingTextEdit(parentWidgetFor(parent)), style | WS_VISIBLE)
 {
     auto* edit = static_cast<QPlainTextEdit*>(widget());
     edit->setFrameShape((style & MLS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
@@ -27,12 +63,12 @@ IString IMultiLineEdit::text() const
 {
     QString text = static_cast<QPlainTextEdit*>(widget())->toPlainText();
     text.replace('\n', "\r\n");
-    return textOf(text);
+    return textOf(text, textEncoding());
 }
 
 IMultiLineEdit& IMultiLineEdit::setText(const IString& text)
 {
-    QString lines = qtText(text);
+    QString lines = qtText(text, textEncoding());
     lines.replace("\r\n", "\n");
     lines.replace('\r', '\n');
     programChange_ = true;

@@ -1,4 +1,5 @@
-// IMultiLineEdit: a text of several lines (QPlainTextEdit). text() separates
+// IMultiLineEdit: a text of several lines (QPlainTextEdit) that takes no
+// character its text encoding cannot hold. text() separates
 // lines with CR LF; setText takes CR LF, CR or LF. Typing raises `edit`; the
 // program's changes raise nothing.
 #pragma once

@@ -1,10 +1,17 @@
-// INotebook: pages behind tabs. Major tabs run down the left side, the minor
-// tabs of the current section (the pages that follow a major page) stand in a
-// row above the page, the status text is centred under the page between the two
-// page buttons that step back and forth. Pages are windows in a stacked widget;
-// a page with automatic page size takes the whole page area. Every turn, by the
-// user or by turnToPage, raises the page-selected event (IPageSelectEvent)
-// with the new and the previous top page.
+// INotebook: pages behind tabs, drawn by the desktop's style. Major tabs run
+// down the left side; the minor tabs of the current section (the pages that
+// follow a major page) stand in a row above the page, and the row is gone for
+// a section without minor tabs. The current major and minor tab are drawn
+// selected. The status text is centred under the page between the two page
+// buttons that step back and forth. Every page stands at the top left of the
+// page area with its own size (its rect() is what it was sized to).
+//
+// Keyboard: the tabs are one stop in the Tab order; there the arrow keys step
+// through the major tabs. Alt+PgDn / Alt+PgUp and Ctrl+PgDn / Ctrl+PgUp turn
+// to the next / previous page from anywhere in the notebook.
+//
+// Every turn, by the user or by turnToPage, raises the page-selected event
+// (IPageSelectEvent) with the new and the previous top page.
 #pragma once
 
 #include <vector>
@@ -15,8 +22,10 @@
 #include "window.h"
 
 class QLabel;
-class QStackedWidget;
+class QTabBar;
 class QToolButton;
+class NotebookTabBar;
+class PageArea;
 
 class IPageHandle {
 public:
@@ -89,12 +98,17 @@ public:
     INotebook& setMinorTabSize(const ISize& size);
     ISize majorTabSize() const { return majorTabSize_; }
     ISize minorTabSize() const { return minorTabSize_; }
-    // The smallest size that shows the tabs and the largest page whole.
+    // The smallest size that shows the tabs of every section and the largest
+    // page whole, from the pages' sizes as they are now.
     ISize calcMinimumSize() const;
     // The status text shown under the top page.
     IString statusText() const;
-    // The tab of a page (the major tab column or the minor tab row holds it).
-    QToolButton* tabOf(const IPageHandle& page) const;
+
+    // The tab bar that shows the page's tab (null when the tab is not shown)
+    // and the tab's index there; whether the tab is drawn selected.
+    QTabBar* tabBarOf(const IPageHandle& page) const;
+    int tabIndexOf(const IPageHandle& page) const;
+    bool isTabSelected(const IPageHandle& page) const;
     QToolButton* pageButton(bool forward) const { return forward ? nextButton_ : backButton_; }
 
 private:
@@ -103,12 +117,16 @@ private:
         PageSettings settings;
         IWindow* window;
         QPointer<QWidget> windowWidget;
-        QToolButton* tab;
     };
     const Page* find(const IPageHandle& page) const;
     long indexOf(const IPageHandle& page) const;
+    // Index of the major page that starts the section of page `index`; -1 if none.
+    long sectionOf(long index) const;
+    void turnBy(int step);
+    void turnToMajorTab(int step);
     void showTopPage();
     void layoutTabs();
+    int widestMinorRow() const;
 
     std::vector<Page> pages_;
     unsigned long nextHandle_ = 1;
@@ -116,10 +134,11 @@ private:
     ISize pageButtonSize_;
     ISize majorTabSize_;
     ISize minorTabSize_;
-    QWidget* majorColumn_;
-    QWidget* minorRow_;
-    QStackedWidget* stack_;
-    QWidget* emptyPage_;
+    NotebookTabBar* majorTabs_;
+    NotebookTabBar* minorTabs_;
+    std::vector<IPageHandle> majorTabPages_;
+    std::vector<IPageHandle> minorTabPages_;
+    PageArea* pageArea_;
     QLabel* status_;
     QToolButton* backButton_;
     QToolButton* nextButton_;

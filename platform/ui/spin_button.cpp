@@ -30,6 +30,8 @@ ISpinButton& ISpinButton::setRange(const IRange& range)
     return *this;
 }
 
+int ISpinButton::minimumHeight() const { return widget()->sizeHint().height(); }
+
 IRange ISpinButton::range() const { return IRange(spin(widget())->minimum(), spin(widget())->maximum()); }
 
 long ISpinButton::value() const { return spin(widget())->value(); }

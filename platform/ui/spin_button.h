@@ -1,5 +1,6 @@
 // ISpinButton: a numeric spin field (QSpinBox). A value typed or spun by the
-// user raises `edit`; spinTo and setRange from the program raise nothing.
+// user raises `edit`; spinTo and setRange from the program raise nothing. It is
+// at least as high as the desktop's spin box.
 #pragma once
 
 #include "geometry.h"
@@ -15,6 +16,9 @@ public:
     IRange range() const;
     long value() const;
     ISpinButton& spinTo(long value);
+
+protected:
+    int minimumHeight() const override;
 
 private:
     bool programChange_ = false;

@@ -21,10 +21,10 @@ IStaticText::IStaticText(unsigned long id, IWindow* parent, IWindow* owner, cons
     moveSizeTo(rectangle);
 }
 
-IString IStaticText::text() const { return textOf(static_cast<QLabel*>(widget())->text()); }
+IString IStaticText::text() const { return textOf(static_cast<QLabel*>(widget())->text(), textEncoding()); }
 
 IStaticText& IStaticText::setText(const IString& text)
 {
-    static_cast<QLabel*>(widget())->setText(qtText(text));
+    static_cast<QLabel*>(widget())->setText(qtText(text, textEncoding()));
     return *this;
 }

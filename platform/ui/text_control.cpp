@@ -2,17 +2,13 @@
 
 #include <QString>
 
-QString qtText(const IString& text) { return QString::fromLatin1(text.c_str(), static_cast<int>(text.length())); }
+QString qtText(const IString& text, ITextEncoding encoding) { return unicodeText(text, encoding); }
 
-IString textOf(const QString& text)
-{
-    const QByteArray bytes = text.toLatin1();
-    return IString(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
+IString textOf(const QString& text, ITextEncoding encoding) { return encodedText(text, encoding); }
 
-QString mnemonicText(const IString& text)
+QString mnemonicText(const IString& text, ITextEncoding encoding)
 {
-    QString result = qtText(text);
+    QString result = qtText(text, encoding);
     result.replace('&', "&&");
     result.replace('~', '&');
     return result;

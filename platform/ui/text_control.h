@@ -1,8 +1,11 @@
-// ITextControl: a control with a text. Texts are bytes shown as Latin-1; in
-// button, check-box and menu texts "~" marks the mnemonic letter.
+// ITextControl: a control with a text. Texts are bytes, shown in the window's
+// text encoding (code page 437 unless the window holds a file name, see
+// IWindow::setTextEncoding); in button, check-box and menu texts "~" marks the
+// mnemonic letter.
 #pragma once
 
 #include "istring.h"
+#include "text_encoding.h"
 #include "window.h"
 
 class QString;
@@ -17,6 +20,7 @@ protected:
 };
 
 // Qt text of a resource text: "~x" becomes the mnemonic "&x", a literal "&" stays one.
-QString mnemonicText(const IString& text);
-QString qtText(const IString& text);
-IString textOf(const QString& text);
+QString mnemonicText(const IString& text, ITextEncoding encoding = ITextEncoding::codePage437);
+QString qtText(const IString& text, ITextEncoding encoding = ITextEncoding::codePage437);
+// The bytes of a Qt text; characters without bytes in the encoding are left out.
+IString textOf(const QString& text, ITextEncoding encoding = ITextEncoding::codePage437);

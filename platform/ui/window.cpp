@@ -1,6 +1,7 @@
 #include "window.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QApplication>
 #include <QEvent>
@@ -158,7 +159,15 @@ int IWindow::parentHeight() const
 
 QRect IWindow::widgetGeometry(const IRectangle& r, int parentHeight) const
 {
-    return QRect(r.minX(), parentHeight - r.maxY(), r.width(), r.height());
+    return withMinimumHeight(QRect(r.minX(), parentHeight - r.maxY(), r.width(), r.height()));
+}
+
+QRect IWindow::withMinimumHeight(const QRect& geometry) const
+{
+    const int missing = minimumHeight() - geometry.height();
+    if (missing <= 0)
+        return geometry;
+    return geometry.adjusted(0, -missing / 2, 0, missing - missing / 2);
 }
 
 IWindow& IWindow::moveSizeTo(const IRectangle& rectangle)
@@ -167,8 +176,11 @@ IWindow& IWindow::moveSizeTo(const IRectangle& rectangle)
     if (placedByLayout_) {
         if (widget_)
             widget_->resize(rectangle.width(), rectangle.height());
+        if (parent_)
+            parent_->layoutChildSized(*this);
     } else {
         place();
+        placeGrownSiblings();
     }
     placeChildren();
     return *this;
@@ -184,7 +196,48 @@ IWindow& IWindow::moveTo(const IPoint& position) { return moveSizeTo(IRectangle(
 void IWindow::place()
 {
     if (widget_)
-        widget_->setGeometry(widgetGeometry(rect_, parentHeight()));
+        widget_->setGeometry(awayFromSiblings(widgetGeometry(rect_, parentHeight())));
+}
+
+// A control grown beyond its rectangle slides, within what it has grown,
+// off a sibling that its growth would cover (a label just above an entry
+// field). Siblings count with the places they ask for, before any slide.
+QRect IWindow::awayFromSiblings(const QRect& geometry) const
+{
+    if (!parent_ || minimumHeight() == 0)
+        return geometry;
+    const int height = parentHeight();
+    const QRect own(rect_.minX(), height - rect_.maxY(), rect_.width(), rect_.height());
+    const int grownTop = geometry.top();
+    const int grownBottom = geometry.bottom() + 1;
+    int freeTop = std::numeric_limits<int>::min() / 2;
+    int freeBottom = std::numeric_limits<int>::max() / 2;
+    for (const IWindow* sibling : parent_->children_) {
+        if (sibling == this || sibling->placedByLayout_ || !sibling->widget_)
+            continue;
+        const QRect other = sibling->widgetGeometry(sibling->rect_, height);
+        if (other.isEmpty() || other.right() < geometry.left() || other.left() > geometry.right())
+            continue;
+        const int otherBottom = other.bottom() + 1;
+        if (otherBottom > grownTop && other.top() < own.top())
+            freeTop = std::max(freeTop, std::min(otherBottom, own.top()));
+        if (other.top() < grownBottom && otherBottom > own.bottom() + 1)
+            freeBottom = std::min(freeBottom, std::max(other.top(), own.bottom() + 1));
+    }
+    const int missing = geometry.height() - (freeBottom - freeTop);
+    if (missing > 0)  // squeezed from both sides: the full height about the free space's middle
+        return QRect(geometry.left(), freeTop - missing / 2, geometry.width(), geometry.height());
+    const int top = std::min(std::max(grownTop, freeTop), freeBottom - geometry.height());
+    return QRect(geometry.left(), top, geometry.width(), geometry.height());
+}
+
+void IWindow::placeGrownSiblings()
+{
+    if (!parent_)
+        return;
+    for (IWindow* sibling : parent_->children_)
+        if (sibling != this && !sibling->placedByLayout_ && sibling->widget_ && sibling->minimumHeight() > 0)
+            sibling->place();
 }
 
 void IWindow::placeChildren()
@@ -195,6 +248,8 @@ void IWindow::placeChildren()
 }
 
 void IWindow::setPlacedByLayout() { placedByLayout_ = true; }
+
+void IWindow::layoutChildSized(IWindow&) {}
 
 IRectangle IWindow::rect() const
 {
@@ -226,6 +281,15 @@ IWindow& IWindow::setBackgroundColor(const IColor& color)
     }
     return *this;
 }
+
+IWindow& IWindow::setTextEncoding(ITextEncoding encoding)
+{
+    if (widget_)
+        setTextEncodingOf(widget_, encoding);
+    return *this;
+}
+
+ITextEncoding IWindow::textEncoding() const { return textEncodingOf(widget_); }
 
 IWindow& IWindow::setAutoDeleteObject(bool autoDelete)
 {

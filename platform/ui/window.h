@@ -19,6 +19,7 @@
 #include "font.h"
 #include "geometry.h"
 #include "styles.h"
+#include "text_encoding.h"
 
 class IEvent;
 class IException;
@@ -70,6 +71,12 @@ public:
     IWindow& setFont(const IFont& font);
     IFont font() const;
     IWindow& setBackgroundColor(const IColor& color);
+    // How the window's texts are shown and stored: in code page 437 (the
+    // default, for the texts of the configuration) or, for a window that holds
+    // a file name, in the file system's encoding. With code page 437 an entry
+    // takes no character that the code page cannot hold.
+    IWindow& setTextEncoding(ITextEncoding encoding);
+    ITextEncoding textEncoding() const;
     IWindow& setAutoDeleteObject(bool autoDelete = true);
 
     // Passes the event to the handlers (see above); true when one consumed it.
@@ -90,8 +97,17 @@ protected:
     IWindow(unsigned long id, IWindow* parent, IWindow* owner, QWidget* widget, IStyle style);
     static QWidget* parentWidgetFor(IWindow* parent);
 
-    // Where the widget goes for `rectangle` in a parent of the given height (Qt coordinates).
+    // Where the widget goes for `rectangle` in a parent of the given height (Qt
+    // coordinates): the rectangle, grown to minimumHeight about its middle.
     virtual QRect widgetGeometry(const IRectangle& rectangle, int parentHeight) const;
+    // The least height this kind of control needs on the desktop to show its
+    // text whole (entry fields, buttons, spin buttons); 0 for none.
+    virtual int minimumHeight() const { return 0; }
+    // `geometry` grown to minimumHeight about its middle.
+    QRect withMinimumHeight(const QRect& geometry) const;
+    // A child placed by this window's layout was sized by the program; the
+    // window makes room for it (a frame takes the size of its client).
+    virtual void layoutChildSized(IWindow& child);
     // A Qt event of the widget; true when it is fully handled here.
     virtual bool widgetEvent(QEvent* event);
     // Places the widget again at the window's rectangle.
@@ -104,6 +120,8 @@ private:
     void removeHandler(IHandler* handler);
     bool dispatch(IEvent& event);
     void placeChildren();
+    void placeGrownSiblings();
+    QRect awayFromSiblings(const QRect& geometry) const;
     void widgetDestroyed();
     int parentHeight() const;
 

@@ -223,7 +223,8 @@ void typeInto(IWindow* entry, const std::string& text)
 {
     QLineEdit* edit = lineEditOf(entry);
     edit->end(false);
-    QTest::keyClicks(edit, QString::fromLatin1(text.c_str()));
+    for (QChar c : QString::fromUtf8(text.c_str()))
+        QTest::sendKeyEvent(QTest::Click, edit, static_cast<Qt::Key>(c.toUpper().unicode()), QString(c), Qt::NoModifier);
 }
 
 void clearByKeyboard(IWindow* entry)

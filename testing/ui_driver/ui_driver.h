@@ -61,7 +61,7 @@ Window* findWindowAs(IWindow* root, unsigned long id) { return dynamic_cast<Wind
 // Visible top-level frames with `id`, oldest first.
 std::vector<IFrameWindow*> visibleFrames(unsigned long id);
 
-// Types `text` into an entry field with the keyboard, at the end of its text.
+// Types `text` (UTF-8) into an entry field with the keyboard, at the end of its text.
 void typeInto(IWindow* entry, const std::string& text);
 // Selects all of an entry's text and deletes it with the keyboard.
 void clearByKeyboard(IWindow* entry);

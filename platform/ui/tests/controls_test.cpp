@@ -260,8 +260,8 @@ TEST(Screenshot, CanvasWithEachControlKind)
     IMultiLineEdit text(1039, &page, &page, at(140, 60, 240, 130),
                         WS_VISIBLE | MLS_BORDER | MLS_VSCROLL | MLS_HSCROLL);
     ICheckBox unreceived(6142, &page, &page, at(33, 44, 112, 54), WS_VISIBLE | WS_TABSTOP);
-    IRadioButton onTop(1059, &page, &page, at(116, 44, 165, 54), WS_VISIBLE | WS_GROUP | WS_TABSTOP);
-    IRadioButton atEnd(1069, &page, &page, at(168, 44, 245, 54));
+    IRadioButton onTop(1059, &page, &page, at(116, 44, 156, 54), WS_VISIBLE | WS_GROUP | WS_TABSTOP);
+    IRadioButton atEnd(1069, &page, &page, at(160, 44, 251, 54));
     IStaticText priorityLabel(115, &page, &page, at(256, 71, 289, 79));
     ISpinButton priority(6103, &page, &page, at(256, 56, 289, 68), WS_VISIBLE | SPBS_NUMERICONLY | SPBS_JUSTLEFT);
     IPushButton save(6128, &page, &page, at(254, 106, 294, 120), WS_VISIBLE | BS_DEFAULT | WS_TABSTOP);

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -11,7 +12,9 @@
 #include "frame_window.h"
 #include "handler.h"
 #include "notebook.h"
+#include "entry_field.h"
 #include "static_text.h"
+#include "ui_test_support.h"
 
 namespace {
 
@@ -69,6 +72,23 @@ protected:
         }
     }
 
+    void clickTab(int page)
+    {
+        QTabBar* bar = book.tabBarOf(handles[page]);
+        ASSERT_NE(bar, nullptr) << page;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(book.tabIndexOf(handles[page])).center());
+    }
+
+    // The top of a page in the notebook's coordinates.
+    int pageTop(int page) const { return pages[page]->widget()->mapTo(book.widget(), QPoint(0, 0)).y(); }
+
+    void showFrame()
+    {
+        frame.sizeTo(frame.frameRectFor(IRectangle(IPoint(), book.calcMinimumSize())).size());
+        frame.show();
+        QApplication::processEvents();
+    }
+
     IFrameWindow frame;
     RecordingNotebook book;
     std::vector<IPageHandle> handles;
@@ -100,9 +120,9 @@ TEST_F(NotebookTest, EveryTurnRaisesPageSelectedWithTheNewAndThePreviousPage)
     frame.show();
     book.turnToPage(handles[3]);
     book.turnToPage(handles[3]);
-    QTest::mouseClick(book.tabOf(handles[5]), Qt::LeftButton);
+    clickTab(5);
     QTest::mouseClick(book.pageButton(false), Qt::LeftButton);
-    QTest::mouseClick(book.tabOf(handles[0]), Qt::LeftButton);
+    clickTab(0);
 
     const auto h = [&](int i) { return handles[i].asUnsigned(); };
     EXPECT_EQ(book.turns, (std::vector<Turn>{{h(3), h(0)}, {h(3), h(3)}, {h(5), h(3)}, {h(4), h(5)}, {h(0), h(4)}}));
@@ -115,13 +135,36 @@ TEST_F(NotebookTest, MinorTabsOfTheCurrentSectionOnly)
     frame.moveSizeTo(IRectangle(0, 0, 600, 400));
     frame.show();
     book.turnToPage(handles[1]);
-    EXPECT_TRUE(book.tabOf(handles[2])->isVisible());
-    EXPECT_FALSE(book.tabOf(handles[4])->isVisible());
+    ASSERT_NE(book.tabBarOf(handles[2]), nullptr);
+    EXPECT_TRUE(book.tabBarOf(handles[2])->isVisible());
+    EXPECT_EQ(book.tabBarOf(handles[4]), nullptr);
+    EXPECT_TRUE(book.isTabSelected(handles[1]));
+    EXPECT_FALSE(book.isTabSelected(handles[2]));
     book.turnToPage(handles[4]);
-    EXPECT_FALSE(book.tabOf(handles[2])->isVisible());
-    EXPECT_TRUE(book.tabOf(handles[4])->isChecked());
-    EXPECT_TRUE(book.tabOf(handles[3])->isChecked());
-    EXPECT_FALSE(book.tabOf(handles[1])->isChecked());
+    EXPECT_EQ(book.tabBarOf(handles[2]), nullptr);
+    EXPECT_TRUE(book.isTabSelected(handles[4]));
+    EXPECT_TRUE(book.isTabSelected(handles[3]));
+    EXPECT_FALSE(book.isTabSelected(handles[5]));
+    EXPECT_FALSE(book.isTabSelected(handles[1]));
+    EXPECT_NE(book.tabBarOf(handles[3]), book.tabBarOf(handles[4]));
+    EXPECT_EQ(book.tabBarOf(handles[4])->count(), 2);
+}
+
+TEST_F(NotebookTest, NoMinorTabRowAboveASectionWithoutMinorTabs)
+{
+    book.setMajorTabSize(ISize(88, 24));
+    book.setMinorTabSize(ISize(66, 24));
+    showFrame();
+    const int withoutMinorTabs = pageTop(0);
+    book.turnToPage(handles[1]);
+    QApplication::processEvents();
+    const int belowMinorTabs = pageTop(1);
+    EXPECT_LT(withoutMinorTabs, 24);
+    EXPECT_GE(belowMinorTabs, 24 + withoutMinorTabs);
+    EXPECT_LT(book.tabBarOf(handles[2])->geometry().bottom(), belowMinorTabs);
+    book.turnToPage(handles[2]);
+    QApplication::processEvents();
+    EXPECT_TRUE(saveScreenshot(frame.widget(), "notebook_minor_tab.png"));
 }
 
 TEST_F(NotebookTest, TabAndPageButtonSizesAndTheMinimumSize)
@@ -130,8 +173,9 @@ TEST_F(NotebookTest, TabAndPageButtonSizesAndTheMinimumSize)
     book.setMajorTabSize(ISize(88, 20));
     book.setMinorTabSize(ISize(66, 20));
     EXPECT_EQ(book.pageButtonSize(), ISize(16, 16));
-    EXPECT_EQ(book.tabOf(handles[0])->size(), QSize(88, 20));
-    EXPECT_EQ(book.tabOf(handles[2])->size(), QSize(66, 20));
+    book.turnToPage(handles[1]);
+    EXPECT_EQ(book.tabBarOf(handles[0])->tabRect(0).size(), QSize(88, 20));
+    EXPECT_EQ(book.tabBarOf(handles[2])->tabRect(0).size(), QSize(66, 20));
     EXPECT_EQ(book.pageButton(true)->size(), QSize(16, 16));
     EXPECT_THROW(book.setMinorTabSize(ISize(0, 20)), IAccessError);
     EXPECT_EQ(book.minorTabSize(), ISize(66, 20));
@@ -151,15 +195,90 @@ TEST_F(NotebookTest, TabAndPageButtonSizesAndTheMinimumSize)
     }
 }
 
-TEST_F(NotebookTest, AutomaticPageSizeKeepsControlsAtTheirPlaceFromTheLowerLeft)
+TEST_F(NotebookTest, EveryPageStandsAtTheTopLeftWithItsOwnSize)
 {
     IStaticText label(101, pages[0], pages[0], IRectangle(10, 5, 60, 15));
     frame.moveSizeTo(IRectangle(0, 0, 700, 500));
     frame.show();
     QApplication::processEvents();
-    const int pageHeight = pages[0]->widget()->height();
-    EXPECT_GT(pageHeight, 100);
-    EXPECT_EQ(label.widget()->geometry(), QRect(10, pageHeight - 15, 50, 10));
+    const QPoint topLeft = pages[0]->widget()->pos();
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        book.turnToPage(handles[i]);
+        QApplication::processEvents();
+        EXPECT_EQ(pages[i]->widget()->pos(), topLeft) << i;
+        EXPECT_EQ(pages[i]->size(), ISize(testPages[i].width, testPages[i].height)) << i;
+        EXPECT_TRUE(pages[i]->isVisible()) << i;
+    }
+    EXPECT_LE(topLeft.x(), 4);
+    EXPECT_LE(topLeft.y(), 4);
+    EXPECT_EQ(label.widget()->geometry(), QRect(10, testPages[0].height - 15, 50, 10));
+}
+
+TEST_F(NotebookTest, MinimumSizeSizeAndRectHoldWheneverTheyAreAsked)
+{
+    showFrame();
+    const ISize before = book.calcMinimumSize();
+    const IPageHandle large = book.addLastPage(INotebook::PageSettings(INotebook::PageSettings::autoPageSize |
+                                                                      INotebook::PageSettings::majorTab));
+    auto* page = new ICanvas(1020, &book, &book, IRectangle(0, 0, 420, 330));
+    page->setAutoDeleteObject();
+    book.setWindow(large, page);
+    const ISize grown = book.calcMinimumSize();
+    EXPECT_EQ(grown.width() - before.width(), 420 - 300);
+    EXPECT_EQ(grown.height() - before.height(), 330 - 160);
+    QApplication::processEvents();
+    EXPECT_EQ(book.calcMinimumSize(), grown);
+
+    // The notebook, placed by its frame, sized by the program: the frame follows.
+    book.sizeTo(grown);
+    EXPECT_EQ(book.size(), grown);
+    QApplication::processEvents();
+    EXPECT_EQ(book.size(), grown);
+    EXPECT_EQ(frame.size(), frame.frameRectFor(IRectangle(IPoint(), grown)).size());
+
+    pages[1]->sizeTo(ISize(500, 200));
+    EXPECT_EQ(pages[1]->size(), ISize(500, 200));
+    EXPECT_EQ(book.calcMinimumSize().width() - grown.width(), 500 - 420);
+    QApplication::processEvents();
+    EXPECT_EQ(pages[1]->size(), ISize(500, 200));
+    book.turnToPage(handles[1]);
+    QApplication::processEvents();
+    EXPECT_EQ(pages[1]->rect().size(), ISize(500, 200));
+}
+
+TEST_F(NotebookTest, PagesTurnFromTheKeyboardAndTheTabsAreOneStop)
+{
+    IEntryField entry(3102, pages[0], pages[0], IRectangle(10, 10, 100, 20), IEntryField::defaultStyle() | WS_TABSTOP);
+    showFrame();
+    ASSERT_TRUE(showActive(frame.widget()));
+    entry.setFocus();
+    QTest::keyClick(entry.widget(), Qt::Key_PageDown, Qt::AltModifier);
+    EXPECT_EQ(book.topPage(), handles[1]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(book.topPage(), handles[2]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(book.topPage(), handles[0]);
+
+    // Tab from the entry reaches the tabs once, then the entry again.
+    entry.setFocus();
+    std::vector<QWidget*> stops;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        stops.push_back(QApplication::focusWidget());
+    }
+    EXPECT_EQ(stops, (std::vector<QWidget*>{book.tabBarOf(handles[0]), entry.widget(), book.tabBarOf(handles[0]),
+                                            entry.widget()}));
+
+    // On the tabs the arrow keys step through the sections.
+    book.tabBarOf(handles[0])->setFocus();
+    QTest::keyClick(book.tabBarOf(handles[0]), Qt::Key_Down);
+    EXPECT_EQ(book.topPage(), handles[1]);
+    QTest::keyClick(book.tabBarOf(handles[0]), Qt::Key_Down);
+    EXPECT_EQ(book.topPage(), handles[3]);
+    QTest::keyClick(book.tabBarOf(handles[0]), Qt::Key_Up);
+    EXPECT_EQ(book.topPage(), handles[1]);
+    EXPECT_EQ(book.turns.size(), 7u);
 }
 
 }  // namespace

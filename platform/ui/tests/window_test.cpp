@@ -1,3 +1,5 @@
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "exception.h"
 #include "frame_window.h"
 #include "handler.h"
+#include "spin_button.h"
 #include "static_text.h"
 
 namespace {
@@ -55,8 +58,76 @@ TEST(Coordinates, ComboBoxSitsAtTheTopOfItsRectangleAndEntryFieldFrameLiesAround
     const int closed = combo.widget()->sizeHint().height();
     EXPECT_EQ(combo.widget()->geometry(), QRect(10, 50, 200, closed));
 
-    IEntryField entry(3, &canvas, &canvas, IRectangle(10, 10, 110, 24));
-    EXPECT_EQ(entry.widget()->geometry(), QRect(7, 273, 106, 20));
+    IEntryField entry(3, &canvas, &canvas, IRectangle(10, 10, 110, 40));
+    EXPECT_EQ(entry.widget()->geometry(), QRect(7, 257, 106, 36));
+}
+
+// A control lower than the desktop needs for its kind grows about the middle
+// of its rectangle to the height the desktop's widget asks for.
+TEST(Coordinates, ControlsAreAtLeastAsHighAsTheirKindNeeds)
+{
+    ICanvas canvas(1, nullptr, nullptr, IRectangle(0, 0, 400, 300));
+    const IRectangle low(10, 100, 150, 110);
+    IEntryField entry(2, &canvas, &canvas, low);
+    ICheckBox checkBox(3, &canvas, &canvas, low);
+    IRadioButton radioButton(4, &canvas, &canvas, low);
+    IPushButton pushButton(5, &canvas, &canvas, low);
+    ISpinButton spinButton(6, &canvas, &canvas, low);
+    IComboBox comboBox(7, &canvas, &canvas, low);
+    IStaticText label(8, &canvas, &canvas, low);
+    const int middle = 300 - 105;
+    for (IWindow* control : std::vector<IWindow*>{&entry, &checkBox, &radioButton, &pushButton, &spinButton, &comboBox}) {
+        const QRect placed = control->widget()->geometry();
+        EXPECT_EQ(placed.height(), control->widget()->sizeHint().height()) << control->id();
+        EXPECT_GT(placed.height(), 10) << control->id();
+        EXPECT_LE(std::abs(placed.top() + placed.height() / 2 - middle), 1) << control->id();
+        EXPECT_EQ(control->rect(), low) << control->id();
+    }
+    EXPECT_EQ(label.widget()->geometry(), QRect(10, 190, 140, 10));
+}
+
+// Rows of a job page where a label stands one or two dialog units above an
+// entry field: the grown fields slide off the labels and nothing overlaps.
+TEST(Coordinates, GrownControlsSlideOffTheLabelsAboveThemAndNothingOverlaps)
+{
+    ICanvas canvas(1, nullptr, nullptr, convertDialogRect(IRectangle(0, 0, 300, 178)));
+    struct Row {
+        unsigned long id;
+        char kind;  // l label, e entry field, c check box, b combo box, s spin button
+        IRectangle dialogUnits;
+    };
+    const Row rows[] = {
+        {130, 'l', IRectangle(32, 167, 88, 175)},  {140, 'l', IRectangle(33, 146, 71, 154)},
+        {6101, 'b', IRectangle(32, 5, 241, 167)},  {6141, 'e', IRectangle(35, 136, 240, 144)},
+        {102, 'l', IRectangle(34, 122, 62, 130)},  {6106, 'b', IRectangle(33, 21, 133, 121)},
+        {107, 'l', IRectangle(33, 94, 56, 102)},   {6105, 'e', IRectangle(35, 84, 150, 92)},
+        {6111, 'e', IRectangle(35, 71, 150, 79)},  {6114, 'e', IRectangle(35, 58, 240, 66)},
+        {6142, 'c', IRectangle(33, 44, 112, 54)},  {133, 'l', IRectangle(33, 30, 112, 38)},
+        {6129, 'e', IRectangle(35, 21, 150, 29)},  {6124, 'c', IRectangle(33, 6, 84, 16)},
+        {115, 'l', IRectangle(256, 71, 289, 79)},  {6103, 's', IRectangle(256, 56, 289, 68)},
+    };
+    std::vector<std::unique_ptr<IWindow>> controls;
+    for (const Row& row : rows) {
+        const IRectangle r = convertDialogRect(row.dialogUnits);
+        switch (row.kind) {
+        case 'l': controls.push_back(std::make_unique<IStaticText>(row.id, &canvas, &canvas, r)); break;
+        case 'e': controls.push_back(std::make_unique<IEntryField>(row.id, &canvas, &canvas, r)); break;
+        case 'c': controls.push_back(std::make_unique<ICheckBox>(row.id, &canvas, &canvas, r)); break;
+        case 'b': controls.push_back(std::make_unique<IComboBox>(row.id, &canvas, &canvas, r)); break;
+        default: controls.push_back(std::make_unique<ISpinButton>(row.id, &canvas, &canvas, r)); break;
+        }
+    }
+    const int height = canvas.size().height();
+    for (const auto& control : controls) {
+        const QRect placed = control->widget()->geometry();
+        EXPECT_GE(placed.height(), control->widget()->sizeHint().height()) << control->id();
+        const IRectangle r = control->rect();
+        if (!dynamic_cast<IComboBox*>(control.get()))
+            EXPECT_TRUE(placed.contains(QRect(r.minX(), height - r.maxY(), r.width(), r.height()))) << control->id();
+        for (const auto& other : controls)
+            if (other != control)
+                EXPECT_FALSE(placed.intersects(other->widget()->geometry())) << control->id() << " " << other->id();
+    }
 }
 
 TEST(DialogUnits, ConvertWithTheMetricsOfTheGeneralFont)

@@ -1,0 +1,137 @@
+// Texts of the controls: shown and stored in code page 437, or in UTF-8 for a
+// control that holds a file name; a character that the code page cannot hold
+// is not taken.
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "button.h"
+#include "canvas.h"
+#include "combo_box.h"
+#include "entry_field.h"
+#include "list_box.h"
+#include "multi_line_edit.h"
+#include "static_text.h"
+#include "text_encoding.h"
+
+namespace {
+
+// Types `text` (UTF-8) key by key, as a keyboard with those characters would.
+void typeKeys(QWidget* widget, const std::string& text)
+{
+    for (QChar c : QString::fromStdString(text))
+        QTest::sendKeyEvent(QTest::Click, widget, static_cast<Qt::Key>(c.toUpper().unicode()), QString(c),
+                            Qt::NoModifier);
+}
+
+void paste(QWidget* widget, const std::string& text)
+{
+    QApplication::clipboard()->setText(QString::fromStdString(text));
+    QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
+}
+
+QString euro() { return QString::fromUtf8("\u20ac"); }
+
+TEST(CodePage, EveryByteShowsAsItsCharacterAndComesBackUnchanged)
+{
+    std::string all;
+    for (int byte = 1; byte < 256; ++byte)
+        all += static_cast<char>(byte);
+    const QString shown = unicodeText(all, ITextEncoding::codePage437);
+    EXPECT_EQ(shown.size(), 255);
+    EXPECT_EQ(shown.at(0x81 - 1), QChar(0x00FC));  // ü
+    EXPECT_EQ(shown.at(0xE1 - 1), QChar(0x00DF));  // ß
+    EXPECT_EQ(shown.at(0xC4 - 1), QChar(0x2500));  // ─
+    EXPECT_EQ(encodedText(shown, ITextEncoding::codePage437), IString(all));
+    EXPECT_TRUE(isEncodable(shown, ITextEncoding::codePage437));
+
+    EXPECT_FALSE(isEncodable(QString("a") + euro(), ITextEncoding::codePage437));
+    EXPECT_EQ(encodedText(QString("a") + euro() + "b", ITextEncoding::codePage437), "ab");
+    EXPECT_TRUE(isEncodable(euro(), ITextEncoding::fileName));
+    EXPECT_EQ(encodedText(euro(), ITextEncoding::fileName), "\xE2\x82\xAC");
+    EXPECT_EQ(unicodeText("J\xC3\xBCrgen", ITextEncoding::fileName), QString::fromUtf8("J\u00fcrgen"));
+}
+
+TEST(CodePage, EntryFieldStoresTypedTextInCodePage437AndRefusesWhatItCannotHold)
+{
+    ICanvas canvas(1, nullptr, nullptr, IRectangle(0, 0, 300, 100));
+    IEntryField entry(2, &canvas, &canvas, IRectangle(10, 10, 200, 30));
+    auto* line = static_cast<QLineEdit*>(entry.widget());
+
+    typeKeys(line, "J\u00fcrgen");
+    EXPECT_EQ(entry.text(), "\x4A\x81\x72\x67\x65\x6E");
+    typeKeys(line, "\u20ac");
+    EXPECT_EQ(line->text(), QString::fromUtf8("J\u00fcrgen"));
+    line->setCursorPosition(1);
+    paste(line, "x\u20acy");
+    EXPECT_EQ(line->text(), QString::fromUtf8("J\u00fcrgen"));
+    paste(line, "\u00df");
+    EXPECT_EQ(entry.text(), "J\xE1\x81rgen");
+
+    entry.setText("\x81" "ber");
+    EXPECT_EQ(line->text(), QString::fromUtf8("\u00fcber"));
+}
+
+TEST(CodePage, AFieldThatHoldsAFileNameKeepsTheFileSystemsEncoding)
+{
+    ICanvas canvas(1, nullptr, nullptr, IRectangle(0, 0, 300, 100));
+    IEntryField entry(2, &canvas, &canvas, IRectangle(10, 10, 200, 30));
+    entry.setTextEncoding(ITextEncoding::fileName);
+    EXPECT_EQ(entry.textEncoding(), ITextEncoding::fileName);
+    typeKeys(entry.widget(), "/home/j\u00fcrgen/\u20ac");
+    EXPECT_EQ(entry.text(), "/home/j\xC3\xBCrgen/\xE2\x82\xAC");
+    entry.setText("C:\\F\xC3\xBCr\\");
+    EXPECT_EQ(static_cast<QLineEdit*>(entry.widget())->text(), QString::fromUtf8("C:\\F\u00fcr\\"));
+}
+
+TEST(CodePage, ComboBoxListBoxAndMultiLineEditConvertBothWays)
+{
+    ICanvas canvas(1, nullptr, nullptr, IRectangle(0, 0, 400, 300));
+    IComboBox combo(2, &canvas, &canvas, IRectangle(10, 150, 200, 290), IComboBox::defaultStyle() | CBS_DROPDOWN);
+    combo.addAsLast("M\x81ller");
+    EXPECT_EQ(static_cast<QComboBox*>(combo.widget())->itemText(0), QString::fromUtf8("M\u00fcller"));
+    EXPECT_EQ(combo.itemText(0), "M\x81ller");
+    EXPECT_EQ(combo.locateText("M\x81ller"), 0);
+    QLineEdit* comboEntry = static_cast<QComboBox*>(combo.widget())->lineEdit();
+    typeKeys(comboEntry, "\u00e4\u20ac");
+    EXPECT_EQ(combo.text(), "\x84");
+
+    IListBox list(3, &canvas, &canvas, IRectangle(10, 10, 200, 140));
+    list.addAsLast("\xC9\xCD\xBB");
+    EXPECT_EQ(static_cast<QListWidget*>(list.widget())->item(0)->text(), QString::fromUtf8("\u2554\u2550\u2557"));
+    EXPECT_EQ(list.itemText(0), "\xC9\xCD\xBB");
+
+    IMultiLineEdit edit(4, &canvas, &canvas, IRectangle(210, 10, 390, 140));
+    auto* plain = static_cast<QPlainTextEdit*>(edit.widget());
+    edit.setText("Gr\x81\xE1\r\n");
+    EXPECT_EQ(plain->toPlainText(), QString::fromUtf8("Gr\u00fc\u00df\n"));
+    plain->moveCursor(QTextCursor::End);
+    typeKeys(plain, "\u00f6\u20ac");
+    paste(plain, "a\u20acb");
+    EXPECT_EQ(edit.text(), "Gr\x81\xE1\r\n\x94");
+    paste(plain, "\u00e9");
+    EXPECT_EQ(edit.text(), "Gr\x81\xE1\r\n\x94\x82");
+}
+
+TEST(CodePage, LabelsAndButtonsShowCodePage437)
+{
+    ICanvas canvas(1, nullptr, nullptr, IRectangle(0, 0, 300, 100));
+    IStaticText label(2, &canvas, &canvas, IRectangle(10, 60, 200, 80));
+    label.setText("Gr\x81\xE1");
+    EXPECT_EQ(static_cast<QLabel*>(label.widget())->text(), QString::fromUtf8("Gr\u00fc\u00df"));
+    EXPECT_EQ(label.text(), "Gr\x81\xE1");
+    IPushButton button(3, &canvas, &canvas, IRectangle(10, 10, 100, 40));
+    button.setText("~L\x94schen");
+    EXPECT_EQ(button.text(), "~L\x94schen");
+}
+
+}  // namespace
