@@ -276,6 +276,11 @@ const WindowRow WINDOWS[] = {
     {"about_box", dialog(5010)},
     {"execute_dialog", dialog(5005)},
     {"system_page", notebookPage(0)},
+    {"move_job_page", notebookPage(2)},
+    {"forward_job_page", notebookPage(4)},
+    {"reject_job_page", notebookPage(7)},
+    {"copy_job_page", notebookPage(10)},
+    {"kill_job_page", notebookPage(12)},
     {"unsaved_changes_box", messageBox([](MainWindow* main) {
          ConfigModified = 1;
          ICommandEvent newCommand(IEvent::command, main, 5001);
