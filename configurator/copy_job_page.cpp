@@ -60,6 +60,7 @@ const std::vector<JobField<CopyJob>> COPY_FIELDS = [] {
 CopyJobPage::CopyJobPage(IWindow* parent, IWindow* owner)
     : JobPageOf<CopyJob>(parent, owner, COPY_LAYOUT, CopyJobList, COPY_FIELDS)
 {
+    control<IEntryField>(FILE_NAME_ENTRY).setTextEncoding(ITextEncoding::fileName);
 }
 
 bool CopyJobPage::particularSelected(unsigned long id)

@@ -12,25 +12,25 @@ const char* const NEW_ENTRY = "> NEW ENTRY <";
 
 constexpr IStyle SPIN_STYLE = WS_VISIBLE | SPBS_NUMERICONLY | SPBS_JUSTLEFT | SPBS_MASTER | WS_TABSTOP;
 
-std::unique_ptr<IWindow> createControl(const ControlSpec& spec, IWindow* page, const IRectangle& rectangle)
+std::unique_ptr<IWindow> createControl(const ControlRow& row, IWindow* page, const IRectangle& rectangle)
 {
-    const IStyle extra = spec.extraStyle;
-    switch (spec.kind) {
+    const IStyle extra = row.extraStyle;
+    switch (row.kind) {
     case ControlKind::label:
-        return std::make_unique<IStaticText>(spec.id, page, page, rectangle, IStaticText::defaultStyle() | extra);
+        return std::make_unique<IStaticText>(row.id, page, page, rectangle, IStaticText::defaultStyle() | extra);
     case ControlKind::combo:
-        return std::make_unique<IComboBox>(spec.id, page, page, rectangle,
+        return std::make_unique<IComboBox>(row.id, page, page, rectangle,
                                            IComboBox::defaultStyle() | WS_TABSTOP | extra);
     case ControlKind::entry:
-        return std::make_unique<IEntryField>(spec.id, page, page, rectangle,
+        return std::make_unique<IEntryField>(row.id, page, page, rectangle,
                                              IEntryField::defaultStyle() | WS_TABSTOP | extra);
     case ControlKind::checkBox:
-        return std::make_unique<ICheckBox>(spec.id, page, page, rectangle,
+        return std::make_unique<ICheckBox>(row.id, page, page, rectangle,
                                            ICheckBox::defaultStyle() | WS_TABSTOP | extra);
     case ControlKind::spinButton:
-        return std::make_unique<ISpinButton>(spec.id, page, page, rectangle, SPIN_STYLE | extra);
+        return std::make_unique<ISpinButton>(row.id, page, page, rectangle, SPIN_STYLE | extra);
     case ControlKind::pushButton:
-        return std::make_unique<IPushButton>(spec.id, page, page, rectangle,
+        return std::make_unique<IPushButton>(row.id, page, page, rectangle,
                                              IPushButton::defaultStyle() | WS_TABSTOP | extra);
     }
     return nullptr;
@@ -41,8 +41,8 @@ std::unique_ptr<IWindow> createControl(const ControlSpec& spec, IWindow* page, c
 JobPage::JobPage(IWindow* parent, IWindow* owner, const JobPageLayout& layout)
     : ICanvas(layout.windowId, parent, owner), layout_(layout)
 {
-    for (const ControlSpec& spec : layout.controls)
-        controls_.push_back(createControl(spec, this, dialogRect(spec.dialogUnits)));
+    for (const ControlRow& row : layout.controls)
+        controls_.push_back(createControl(row, this, dialogRect(row.dialogUnits)));
     ICommandHandler::handleEventsFor(this);
     ISelectHandler::handleEventsFor(this);
     IEditHandler::handleEventsFor(this);

@@ -36,7 +36,7 @@ enum class ControlKind { label, combo, entry, checkBox, spinButton, pushButton }
 
 // One control of a page: id, kind, rectangle in dialog units, text (string
 // id, 0 for none) and the styles beyond its kind's (BS_DEFAULT, BS_HELP, WS_GROUP).
-struct ControlSpec {
+struct ControlRow {
     unsigned long id;
     ControlKind kind;
     IRectangle dialogUnits;
@@ -44,7 +44,7 @@ struct ControlSpec {
     IStyle extraStyle = 0;
 };
 
-// The page's member-table row and its control table.
+// A page: its window, ids and flags, and its controls.
 struct JobPageLayout {
     unsigned long windowId;
     ISize dialogSize;
@@ -62,7 +62,7 @@ struct JobPageLayout {
     unsigned long deleteButton;
     unsigned long saveButton;
     unsigned long helpButton;
-    std::vector<ControlSpec> controls;    // in order of creation
+    std::vector<ControlRow> controls;    // in order of creation
 };
 
 class JobPage : public ICanvas, public ICommandHandler, public ISelectHandler, public IEditHandler {

@@ -254,3 +254,17 @@ TEST_F(ParticularsTest, HelpOnTheButtonsOfTheMoveAndKillPages)
     QTest::mouseClick(control<IPushButton>(9122).widget(), Qt::LeftButton);
     EXPECT_EQ(MainHelpWindow->currentPanel(), 410u);
 }
+
+TEST_F(ParticularsTest, CopyFileNameKeepsTheFileSystemsEncodingAndTheOtherTextsCodePage437)
+{
+    const PageCase c = caseOf("Copy");
+    openOn(c);
+    box(8117).click();
+    typeInto(&entry(8118), "grüße€.txt");
+    typeInto(&entry(c.comment), "Grüße €");
+    press(c.save);
+    saveAndLoad();
+    ASSERT_NE(CopyJobList.first, CopyJobList.end);
+    EXPECT_EQ(CopyJobList.first->destination, "gr\xc3\xbc\xc3\x9f" "e\xe2\x82\xac.txt");
+    EXPECT_EQ(CopyJobList.first->comment, "Gr\x81\xe1" "e ");
+}

@@ -277,12 +277,17 @@ const WindowRow WINDOWS[] = {
     {"execute_dialog", dialog(5005)},
     {"system_page", notebookPage(0)},
     {"area_groups_page", notebookPage(1)},
+    {"move_job_page", notebookPage(2)},
     {"move_exceptions_page", notebookPage(3)},
+    {"forward_job_page", notebookPage(4)},
     {"forward_text_page", notebookPage(5)},
     {"forward_exceptions_page", notebookPage(6)},
+    {"reject_job_page", notebookPage(7)},
     {"reject_text_page", notebookPage(8)},
     {"reject_exceptions_page", notebookPage(9)},
+    {"copy_job_page", notebookPage(10)},
     {"copy_exceptions_page", notebookPage(11)},
+    {"kill_job_page", notebookPage(12)},
     {"kill_exceptions_page", notebookPage(13)},
     {"unsaved_changes_box", messageBox([](MainWindow* main) {
          ConfigModified = 1;
