@@ -29,12 +29,12 @@ ICanvas* createPage(IWindow* notebook) { return new Page(notebook, notebook); }
 
 struct PageKind {
     bool majorTab;
-    ICanvas* (*create)(IWindow* notebook);  // null until the page class exists
+    ICanvas* (*create)(IWindow* notebook);
 };
 
 // The pages in notebook order.
 const PageKind PAGE_KINDS[ConfigNotebook::PAGE_COUNT] = {
-    {true, createPage<SystemPage>},  // System
+    {true, createPage<SystemPage>},              // System
     {true, createPage<AreaGroupsPage>},          // Area Groups
     {true, createPage<MoveJobPage>},             // Move
     {false, createPage<MoveExceptionsPage>},     // Move exceptions
@@ -102,8 +102,6 @@ void ConfigNotebook::createPages()
         settings.setStatusText(resourceText(FIRST_STATUS_TEXT + 2 * i));
         settings.setTabText(resourceText(FIRST_TAB_TEXT + 2 * i));
         pageHandles[i] = addLastPage(settings);
-        if (!kind.create)
-            continue;
         ICanvas* page = kind.create(this);
         page->setAutoDeleteObject();
         page->setColor(ICanvas::background, IColor(IColor::white));

@@ -203,8 +203,9 @@ TEST_F(ExampleNodeTest, AJobOfEachTypeMadeOnThePagesRunsInTulmex)
     int notices = 0;
     for (const AreaMessage& message : messagesOf(area("netmail"), AREA_FORMAT_MSG)) {
         EXPECT_EQ(message.subject.find("for sale"), std::string::npos) << message.subject;
-        if (message.subject == "Routing question" || message.subject == "New node application")
+        if (message.subject == "Routing question" || message.subject == "New node application") {
             EXPECT_NE(message.attributes & ATTR_RECEIVED, 0u) << message.subject;
+        }
         if (message.subject != "Message rejected to you")
             continue;
         ++notices;

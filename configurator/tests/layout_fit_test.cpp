@@ -205,11 +205,6 @@ public:
         ASSERT_NE(frame, nullptr);
         auto* notebook = findWindowAs<ConfigNotebook>(frame, 1017);
         ASSERT_NE(notebook, nullptr);
-        int other = 1;
-        while (other < ConfigNotebook::PAGE_COUNT && !notebook->window(notebook->pageHandle(other)))
-            ++other;
-        if (other == ConfigNotebook::PAGE_COUNT)
-            GTEST_SKIP() << "no page besides the System page yet";
         SquishCfgPath = IString(dir.file("no-squish-here"));
         bool seen = false;
         answerModal([&](QWidget* modal) {
@@ -219,7 +214,7 @@ public:
                 box->button(QMessageBox::Ok)->click();
             }
         });
-        notebook->turnToPage(notebook->pageHandle(other));
+        notebook->turnToPage(notebook->pageHandle(1));
         EXPECT_TRUE(seen);
     }
 
@@ -318,8 +313,7 @@ TEST_P(LayoutFitTest, EveryControlHoldsItsTextAndNoSiblingsOverlap)
             ADD_FAILURE() << problem;
         EXPECT_TRUE(window->grab().save(QString(row.name) + ".png", "PNG"));
     });
-    if (!IsSkipped())
-        EXPECT_TRUE(checked);
+    EXPECT_TRUE(checked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, LayoutFitTest, testing::ValuesIn(WINDOWS),
