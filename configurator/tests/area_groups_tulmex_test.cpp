@@ -10,6 +10,7 @@
 
 #include "area_groups_page.h"
 #include "config_notebook.h"
+#include "example_node.h"
 #include "node_fixture.h"
 #include "program_fixture.h"
 
@@ -69,8 +70,7 @@ protected:
     {
         ProgramTest::SetUp();
         node = dir.file("node");
-        const std::string command = std::string(MAKE_EXAMPLE_NODE_PATH) + " '" + node + "' > /dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(example_node::writeExampleNode(node));
         SquishCfgPath = node.c_str();
         frame = openConfigurationWindow();
         ASSERT_NE(frame, nullptr);

@@ -1,83 +1,14 @@
 // The job pages on the example node: its jobs shown on their pages, and a job
 // of each type made only on the pages, saved, and run by the real tulmex.
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
-
+#include "example_node.h"
 #include "job_page_fixture.h"
-#include "msgapi.h"
 #include "tulmex_runner.h"
+
+using namespace example_node;
 
 namespace {
 
-struct AreaMessage {
-    std::string from;
-    std::string to;
-    std::string subject;
-    std::uint32_t attributes;
-};
-
-std::string fieldText(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
-
-// The headers of the area's messages, in number order.
-std::vector<AreaMessage> messagesOf(const std::string& path, std::int16_t format)
-{
-    std::vector<AreaMessage> messages;
-    std::unique_ptr<AreaHandle> area = openMessageArea(path.c_str(), AREA_EXISTING, format);
-    if (!area) {
-        ADD_FAILURE() << "cannot open " << path;
-        return messages;
-    }
-    area->setCurrentMessage(0);
-    while (area->currentMessage() < area->highestMessage()) {
-        std::unique_ptr<MessageHandle> message = area->openMessage(OPEN_READ, MESSAGE_NEXT);
-        if (!message)
-            break;
-        MessageHeader header;
-        message->readMessage(&header, 0, 0, nullptr, 0, nullptr);
-        message->closeMessage();
-        messages.push_back({fieldText(header.fromName, sizeof header.fromName),
-                            fieldText(header.toName, sizeof header.toName),
-                            fieldText(header.subject, sizeof header.subject), header.attributes});
-    }
-    area->closeMessageArea();
-    return messages;
-}
-
-std::vector<std::string> subjectsOf(const std::vector<AreaMessage>& messages)
-{
-    std::vector<std::string> subjects;
-    for (const AreaMessage& message : messages)
-        subjects.push_back(message.subject);
-    return subjects;
-}
-
-bool contains(const std::vector<std::string>& texts, const std::string& text)
-{
-    return std::find(texts.begin(), texts.end(), text) != texts.end();
-}
-
-class ExampleNodeTest : public JobPageTest {
-protected:
-    void SetUp() override
-    {
-        JobPageTest::SetUp();
-        node = dir.file("node");
-        ASSERT_EQ(std::system(("'" MAKE_EXAMPLE_NODE_PATH "' '" + node + "' >/dev/null").c_str()), 0);
-        ApiInfo info;
-        info.defaultZone = 2;
-        startMessageApi(info);
-    }
-    void TearDown() override
-    {
-        stopMessageApi();
-        JobPageTest::TearDown();
-    }
-
-    std::string area(const char* path) const { return node + "/mail/" + path; }
-
-    std::string node;
-};
+using ExampleNodeTest = ExampleNodeFixture<JobPageTest>;
 
 }  // namespace
 
@@ -192,16 +123,16 @@ TEST_F(ExampleNodeTest, AJobOfEachTypeMadeOnThePagesRunsInTulmex)
     EXPECT_NE(report.find("Re: Semaphores"), std::string::npos);
     EXPECT_EQ(report.find("Compilers"), std::string::npos);
 
-    const std::vector<AreaMessage> forwarded = messagesOf(area("archive"), AREA_FORMAT_SQUISH);
+    const std::vector<StoredMessage> forwarded = messagesOf(area("archive"), AREA_FORMAT_SQUISH);
     EXPECT_EQ(subjectsOf(forwarded), (std::vector<std::string>{"Routing question", "New node application"}));
-    for (const AreaMessage& message : forwarded) {
+    for (const StoredMessage& message : forwarded) {
         EXPECT_EQ(message.to, "Peter Coordinator");
         EXPECT_EQ(message.from, "Corvander/2");
         EXPECT_NE(message.attributes & ATTR_CRASH, 0u);
     }
 
     int notices = 0;
-    for (const AreaMessage& message : messagesOf(area("netmail"), AREA_FORMAT_MSG)) {
+    for (const StoredMessage& message : messagesOf(area("netmail"), AREA_FORMAT_MSG)) {
         EXPECT_EQ(message.subject.find("for sale"), std::string::npos) << message.subject;
         if (message.subject == "Routing question" || message.subject == "New node application") {
             EXPECT_NE(message.attributes & ATTR_RECEIVED, 0u) << message.subject;

@@ -1,80 +1,17 @@
 // A whole configuration made only on tulm2's pages, from File New: a group, a
 // job of each type, exceptions on two of them, the Forward and Reject texts.
 // Saved with File Save as and run by the real tulmex on the example node.
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
-
+#include "example_node.h"
 #include "list_box.h"
-#include "msgapi.h"
 #include "page_fixture.h"
 #include "tulmex_runner.h"
 
+using namespace example_node;
+
 namespace {
 
-struct StoredMessage {
-    std::string subject;
-    std::string text;
-};
-
-// The subjects and texts of the area's messages, in number order.
-std::vector<StoredMessage> messagesOf(const std::string& path, std::int16_t format)
-{
-    std::vector<StoredMessage> messages;
-    std::unique_ptr<AreaHandle> area = openMessageArea(path.c_str(), AREA_EXISTING, format);
-    if (!area) {
-        ADD_FAILURE() << "cannot open " << path;
-        return messages;
-    }
-    area->setCurrentMessage(0);
-    while (area->currentMessage() < area->highestMessage()) {
-        std::unique_ptr<MessageHandle> message = area->openMessage(OPEN_READ, MESSAGE_NEXT);
-        if (!message)
-            break;
-        MessageHeader header;
-        message->readMessage(&header, 0, 0, nullptr, 0, nullptr);
-        std::string text(message->messageTextLength(), '\0');
-        const std::int64_t read = message->readMessage(nullptr, 0, static_cast<std::uint32_t>(text.size()),
-                                                       text.data(), 0, nullptr);
-        text.resize(read < 0 ? 0 : static_cast<std::size_t>(read));
-        message->closeMessage();
-        messages.push_back({std::string(header.subject, strnlen(header.subject, sizeof header.subject)),
-                            text.substr(0, text.find('\0'))});
-    }
-    area->closeMessageArea();
-    return messages;
-}
-
-std::vector<std::string> subjectsOf(const std::vector<StoredMessage>& messages)
-{
-    std::vector<std::string> subjects;
-    for (const StoredMessage& message : messages)
-        subjects.push_back(message.subject);
-    return subjects;
-}
-
-bool contains(const std::vector<std::string>& texts, const std::string& text)
-{
-    return std::find(texts.begin(), texts.end(), text) != texts.end();
-}
-
-class WholeConfigurationTest : public PageTest {
+class WholeConfigurationTest : public ExampleNodeFixture<PageTest> {
 protected:
-    void SetUp() override
-    {
-        PageTest::SetUp();
-        node = dir.file("node");
-        ASSERT_EQ(std::system(("'" MAKE_EXAMPLE_NODE_PATH "' '" + node + "' >/dev/null").c_str()), 0);
-        ApiInfo info;
-        info.defaultZone = 2;
-        startMessageApi(info);
-    }
-    void TearDown() override
-    {
-        stopMessageApi();
-        PageTest::TearDown();
-    }
-
     // Turns to page `index`; the controls named next are that page's.
     void onPage(int index)
     {
@@ -104,9 +41,6 @@ protected:
         ASSERT_NE(line, IComboBox::notFound) << text.c_str();
         box.select(line);
     }
-    std::string area(const char* path) const { return node + "/mail/" + path; }
-
-    std::string node;
     IFrameWindow* frame = nullptr;
     IWindow* page = nullptr;
 };

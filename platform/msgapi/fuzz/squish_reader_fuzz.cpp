@@ -1,40 +1,14 @@
 // Feeds arbitrary bytes to the Squish reader and writer as a base: the first
 // two bytes give the length of the index, the index follows, the rest is the
 // data file. The base is scanned and read whole, then changed a little.
+#include "fuzz_base.h"
 #include "msgapi.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-std::string directory;
-
-void removeDirectory() {
-    std::remove((directory + "/base.sqd").c_str());
-    std::remove((directory + "/base.sqi").c_str());
-    rmdir(directory.c_str());
-}
-
-const std::string& baseDirectory() {
-    if (directory.empty()) {
-        std::string pattern = "/tmp/squish-fuzz-XXXXXX";
-        if (!mkdtemp(pattern.data())) std::abort();
-        directory = pattern;
-        std::atexit(removeDirectory);
-    }
-    return directory;
-}
-
-void writeFile(const std::string& name, const std::uint8_t* data, std::size_t size) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
 
 void readAll(AreaHandle& area) {
     area.setCurrentMessage(0);
@@ -72,10 +46,7 @@ void change(AreaHandle& area) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
-    std::size_t indexSize = std::min<std::size_t>(data[0] | (data[1] << 8), size - 2);
-    std::string base = baseDirectory() + "/base";
-    writeFile(base + ".sqi", data + 2, indexSize);
-    writeFile(base + ".sqd", data + 2 + indexSize, size - 2 - indexSize);
+    const std::string base = fuzz_base::writeBase("squish-fuzz", data, size).path;
     if (auto area = openMessageArea(IString(base), AREA_EXISTING, AREA_FORMAT_SQUISH)) {
         readAll(*area);
         change(*area);

@@ -4,41 +4,16 @@
 // deletes and moves messages in it. Whatever the base holds, adding a
 // message must leave every message that could be read before as it was: no
 // write may land outside the frame it belongs to.
+#include "fuzz_base.h"
 #include "msgapi.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-std::string directory;
-
-void removeDirectory() {
-    std::remove((directory + "/base.sqd").c_str());
-    std::remove((directory + "/base.sqi").c_str());
-    rmdir(directory.c_str());
-}
-
-const std::string& baseDirectory() {
-    if (directory.empty()) {
-        std::string pattern = "/tmp/squish-writer-fuzz-XXXXXX";
-        if (!mkdtemp(pattern.data())) std::abort();
-        directory = pattern;
-        std::atexit(removeDirectory);
-    }
-    return directory;
-}
-
-void writeFile(const std::string& name, const std::uint8_t* data, std::size_t size) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
 
 struct Message {
     MessageHeader header;
@@ -86,14 +61,12 @@ int add(AreaHandle& area, const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4) return 0;
     std::size_t lengths = data[0];
-    std::size_t indexSize = std::min<std::size_t>(data[1] | (data[2] << 8), size - 3);
-    std::string base = baseDirectory() + "/base";
-    writeFile(base + ".sqi", data + 3, indexSize);
-    writeFile(base + ".sqd", data + 3 + indexSize, size - 3 - indexSize);
+    const fuzz_base::Base written = fuzz_base::writeBase("squish-writer-fuzz", data + 1, size - 1);
+    const std::string& base = written.path;
     auto area = openMessageArea(IString(base), AREA_EXISTING, AREA_FORMAT_SQUISH);
     if (!area) return 0;
     // A base maximum makes adding delete old messages; then numbers move.
-    std::size_t dataStart = 3 + indexSize;
+    std::size_t dataStart = 3 + written.indexSize;
     bool trims = size - dataStart < 128 || (data[dataStart + 124] | data[dataStart + 125] | data[dataStart + 126] |
                                             data[dataStart + 127]) != 0;
     std::map<std::uint32_t, std::string> before = readable(*area);
