@@ -351,6 +351,7 @@ bool SquishBase::addMessage(std::string& message, std::uint32_t controlLength, s
         ok = freeChain.takeLast() && writeNewFrame(offset, frameLength, message, controlLength, {0, id, hash});
     } else {
         offset = header_.endFrame;
+        if (!messagesEndBefore(offset)) return false;
         header_.endFrame += SQUISH_FRAME_HEADER_SIZE + length;
         ok = writeNewFrame(offset, length, message, controlLength, {0, id, hash});
     }
@@ -374,6 +375,8 @@ bool SquishBase::writeNewFrame(std::uint32_t offset, std::uint32_t frameLength, 
     bool known = previousLast != 0 && previousLast == lastFrameAt_;
     SquishFrameHeader before;
     bool linked = known || (previousLast != 0 && frames_.read(previousLast, before) && before.type == FRAME_NORMAL);
+    // Its link is written into its header: never when that lies in another message.
+    if (linked && !known && overlapsOtherMessage(previousLast, before)) return false;
     SquishFrameHeader frame;
     frame.prev = linked ? previousLast : 0;
     frame.frameLength = frameLength;
@@ -416,6 +419,28 @@ bool SquishBase::writeNewFrame(std::uint32_t offset, std::uint32_t frameLength, 
     ++generation_;
     if (indexedValid_) indexed_.insert(std::upper_bound(indexed_.begin(), indexed_.end(), offset), offset);
     return writeHeader();
+}
+
+bool SquishBase::messagesEndBefore(std::uint32_t offset) {
+    const std::vector<std::uint32_t>* indexed = indexedFrames();
+    if (!indexed) return false;
+    SquishFrameHeader frame;
+    if (indexed->empty() || !frames_.read(indexed->back(), frame)) return true;
+    return std::uint64_t(indexed->back()) + SQUISH_FRAME_HEADER_SIZE + frame.frameLength <= offset;
+}
+
+bool SquishBase::overlapsOtherMessage(std::uint32_t offset, const SquishFrameHeader& frame) {
+    const std::vector<std::uint32_t>* indexed = indexedFrames();
+    if (!indexed) return true;
+    auto at = std::lower_bound(indexed->begin(), indexed->end(), offset);
+    auto above = std::upper_bound(at, indexed->end(), offset);
+    if (above != indexed->end() && *above < std::uint64_t(offset) + SQUISH_FRAME_HEADER_SIZE + frame.frameLength)
+        return true;
+    if (at == indexed->begin()) return false;
+    std::uint32_t belowAt = *std::prev(at);
+    SquishFrameHeader below;
+    return !frames_.read(belowAt, below) ||
+           std::uint64_t(belowAt) + SQUISH_FRAME_HEADER_SIZE + below.frameLength > offset;
 }
 
 std::uint32_t SquishBase::lastIndexedFrame() {

@@ -140,6 +140,12 @@ private:
     // The frame offsets the index refers to, sorted (read once per lock).
     // Null when the index cannot be read.
     const std::vector<std::uint32_t>* indexedFrames();
+    // True when no indexed message reaches to `offset` or beyond, so a frame
+    // may be written there (false when the index cannot be read).
+    bool messagesEndBefore(std::uint32_t offset);
+    // True when the indexed frame at `offset` shares bytes with another
+    // indexed frame (a damaged base), or when the index cannot be read.
+    bool overlapsOtherMessage(std::uint32_t offset, const SquishFrameHeader& frame);
     // Writes the new message into a frame at `offset` and links it in.
     bool writeNewFrame(std::uint32_t offset, std::uint32_t frameLength, const std::string& message,
                        std::uint32_t controlLength, const SquishIndexRecord& record);
