@@ -1,5 +1,5 @@
-// The real tulmex on real bases, made to fail at every call of the
-// message-base library that writes: the process is killed at the k-th call,
+// The real tulmex on real bases, in its test build (tulmex_faults), made to
+// fail at every call of the message-base library that writes: the process is killed at the k-th call,
 // or the k-th and every later call fails with ENOSPC, or only the k-th with
 // EIO, for every k until a run no longer reaches it. After each run:
 // - no message is lost: each source message is in the source or, whole, in
@@ -38,8 +38,7 @@ protected:
         Node node;
         check.makeNode(node);
         const std::string mark = node.file("fault.fired");
-        RunResult run = check.run(node, {{"TULM_FAULT", std::string(GetParam().fault) + ":" + std::to_string(k)},
-                                         {"TULM_FAULT_MARK", mark}});
+        RunResult run = check.run(node, faultOptions(GetParam().fault, k, mark));
         bool fired = std::filesystem::exists(mark);
         bool killed = fired && std::string(GetParam().fault) == "kill";
         check.checkRun(node, run, fired && !killed, killed, failures);

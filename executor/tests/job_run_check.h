@@ -87,6 +87,16 @@ inline NodeMessage original(int i) {
 // deleted again, so that a Squish destination has a free frame to reuse.
 const std::vector<std::string> OLD_SUBJECTS = {"Old 1", "Old 3"};
 
+// Options that run the test build of tulmex (TULMEX_FAULTS_PATH) with
+// `fault` ("kill", "enospc" or "eio") injected at its k-th file call; the
+// file `mark` appears when the fault fires.
+inline RunOptions faultOptions(const std::string& fault, int k, const std::string& mark) {
+    RunOptions options;
+    options.program = TULMEX_FAULTS_PATH;
+    options.environment = {{"TULM_FAULT", fault + ":" + std::to_string(k)}, {"TULM_FAULT_MARK", mark}};
+    return options;
+}
+
 // One job run of a scenario on a fresh node, and the checks of what it left.
 class JobRunCheck {
 public:
@@ -339,10 +349,8 @@ public:
         return false;
     }
 
-    // Runs the job; `environment` goes to tulmex.
-    RunResult run(const Node& node, const std::vector<std::pair<std::string, std::string>>& environment = {}) const {
-        RunOptions options;
-        options.environment = environment;
+    // Runs the job.
+    RunResult run(const Node& node, RunOptions options = {}) const {
         options.outputLimit = 1 << 20;
         return node.run({scenario().job->switchText, "-a"}, options);
     }

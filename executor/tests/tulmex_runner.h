@@ -1,5 +1,6 @@
-// Runs the tulmex program (TULMEX_PATH) as a child process in a directory,
-// with its lock in that directory, and collects its output and exit code.
+// Runs the tulmex program (TULMEX_PATH, or another build of it) as a child
+// process in a directory, with its lock in that directory, and collects its
+// output and exit code.
 #pragma once
 
 #include <cerrno>
@@ -22,6 +23,7 @@ struct RunResult {
 };
 
 struct RunOptions {
+    std::string program = TULMEX_PATH;  // the build of tulmex that runs
     std::string input = "/dev/null";  // opened as standard input; "" = closed
     std::string lockDirectory;        // "" = the run's directory
     rlim_t addressSpaceLimit = 0;     // 0 = none
@@ -39,7 +41,7 @@ public:
         int outPipe[2];
         int errPipe[2];
         if (pipe(outPipe) != 0 || pipe(errPipe) != 0) std::abort();
-        std::vector<std::string> argv{TULMEX_PATH};
+        std::vector<std::string> argv{options.program};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         pid_ = fork();
         if (pid_ == 0) {
@@ -65,7 +67,7 @@ public:
             std::vector<char*> pointers;
             for (std::string& argument : argv) pointers.push_back(argument.data());
             pointers.push_back(nullptr);
-            execv(TULMEX_PATH, pointers.data());
+            execv(options.program.c_str(), pointers.data());
             _exit(203);
         }
         close(outPipe[1]);

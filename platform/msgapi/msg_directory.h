@@ -4,6 +4,7 @@
 // apart from this library's own temporary files while a message is written.
 #pragma once
 
+#include "file_descriptor.h"
 #include "istring.h"
 
 #include <cstdint>
@@ -18,23 +19,6 @@ constexpr std::uint32_t MSG_HIGHEST_NUMBER = 65535;
 
 // Larger files are taken as broken rather than read into memory.
 constexpr std::size_t MSG_LARGEST_FILE = 64 * 1024 * 1024;
-
-// An open file descriptor, closed when the object goes.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int descriptor = -1) : descriptor_(descriptor) {}
-    ~FileDescriptor();
-    FileDescriptor(FileDescriptor&& other) noexcept : descriptor_(other.descriptor_) { other.descriptor_ = -1; }
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return descriptor_; }
-    bool isOpen() const { return descriptor_ >= 0; }
-
-private:
-    int descriptor_;
-};
 
 class MsgDirectory {
 public:

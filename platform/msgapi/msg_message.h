@@ -3,6 +3,7 @@
 // when it is closed, under the area's highest number + 1 (never 1).
 #pragma once
 
+#include "file_descriptor.h"
 #include "msg_area_state.h"
 #include "msg_format.h"
 #include "msgapi.h"
