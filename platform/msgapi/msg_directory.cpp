@@ -4,6 +4,7 @@
 #include "file_path.h"
 
 #include <cerrno>
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,6 +34,35 @@ std::uint32_t numberOfName(const char* name) {
     return number > 0xFFFFFFFEu ? 0 : static_cast<std::uint32_t>(number);
 }
 
+const char TEMPORARY_PREFIX[] = ".tulm-";
+const char TEMPORARY_SUFFIX[] = ".tmp";
+
+// Reads the decimal digits at `text` into `value`; the text after them.
+const char* readDigits(const char* text, std::uint64_t& value) {
+    value = 0;
+    const char* start = text;
+    for (; *text >= '0' && *text <= '9' && text - start < 19; ++text) value = value * 10 + unsigned(*text - '0');
+    return text == start ? nullptr : text;
+}
+
+// The process id in a temporary file name ".tulm-<pid>-<n>-<r>.tmp", 0 for
+// any other name.
+pid_t writerOfTemporary(const char* name) {
+    if (std::strncmp(name, TEMPORARY_PREFIX, sizeof TEMPORARY_PREFIX - 1) != 0) return 0;
+    const char* at = name + sizeof TEMPORARY_PREFIX - 1;
+    std::uint64_t parts[3];
+    for (int i = 0; i < 3; ++i) {
+        at = readDigits(at, parts[i]);
+        if (!at || *at != (i < 2 ? '-' : '.')) return 0;
+        if (i < 2) ++at;
+    }
+    if (std::strcmp(at, TEMPORARY_SUFFIX) != 0 || parts[0] == 0 || parts[0] > 0x7FFFFFFF) return 0;
+    return static_cast<pid_t>(parts[0]);
+}
+
+// True when process `id` runs, other than this one.
+bool processRuns(pid_t id) { return id != ::getpid() && (::kill(id, 0) == 0 || errno == EPERM); }
+
 // The highest message number last seen in a directory, valid while the
 // directory's modification time stays what it was then. New files are made
 // exclusively from highest + 1 on, so a number taken meanwhile is skipped.
@@ -58,7 +88,7 @@ std::unique_ptr<MsgDirectory> MsgDirectory::open(const IString& path, bool creat
 }
 
 template <typename Take>
-void MsgDirectory::forEachNumber(Take take) const {
+void MsgDirectory::forEachName(Take take) const {
     int listing = ::openat(descriptor_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0) return;
     DIR* directory = ::fdopendir(listing);
@@ -66,11 +96,28 @@ void MsgDirectory::forEachNumber(Take take) const {
         ::close(listing);
         return;
     }
-    while (const dirent* entry = ::readdir(directory)) {
-        std::uint32_t number = numberOfName(entry->d_name);
-        if (number != 0) take(number);
-    }
+    while (const dirent* entry = ::readdir(directory)) take(entry->d_name);
     ::closedir(directory);
+}
+
+template <typename Take>
+void MsgDirectory::forEachNumber(Take take) const {
+    forEachName([&take](const char* name) {
+        std::uint32_t number = numberOfName(name);
+        if (number != 0) take(number);
+    });
+}
+
+void MsgDirectory::removeDeadTemporaries() const {
+    if (temporariesChecked_) return;
+    temporariesChecked_ = true;
+    std::vector<std::string> dead;
+    forEachName([&dead](const char* name) {
+        pid_t writer = writerOfTemporary(name);
+        if (writer > 0 && !processRuns(writer)) dead.emplace_back(name);
+    });
+    // One that cannot be removed now is tried again by the next run.
+    for (const std::string& name : dead) unlinkFile(descriptor_.get(), name.c_str());
 }
 
 std::vector<std::uint32_t> MsgDirectory::scanNumbers() const {
@@ -116,8 +163,8 @@ FileDescriptor MsgDirectory::createTemporary(std::string& name) const {
     static std::atomic<unsigned> counter{0};
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = ".tulm-" + std::to_string(::getpid()) + '-' + std::to_string(counter++) + '-' +
-               std::to_string(random()) + ".tmp";
+        name = TEMPORARY_PREFIX + std::to_string(::getpid()) + '-' + std::to_string(counter++) + '-' +
+               std::to_string(random()) + TEMPORARY_SUFFIX;
         FileDescriptor file(
             ::openat(descriptor_.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (file.isOpen() || errno != EEXIST) return file;
@@ -126,6 +173,7 @@ FileDescriptor MsgDirectory::createTemporary(std::string& name) const {
 }
 
 std::uint32_t MsgDirectory::createFile(const std::string& bytes, std::uint32_t first) const {
+    removeDeadTemporaries();
     struct stat before;
     if (::fstat(descriptor_.get(), &before) != 0) return 0;
     std::string temporary;
@@ -147,6 +195,7 @@ std::uint32_t MsgDirectory::createFile(const std::string& bytes, std::uint32_t f
 }
 
 bool MsgDirectory::removeFile(std::uint32_t number) const {
+    removeDeadTemporaries();
     struct stat before;
     if (::fstat(descriptor_.get(), &before) != 0) return false;
     bool removed = unlinkFile(descriptor_.get(), msgFileName(number).c_str());

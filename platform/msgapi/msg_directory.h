@@ -2,6 +2,15 @@
 // directory. Message files are named "N.msg" (N a number without leading
 // zeros); nothing else in the directory is ever opened, written or removed,
 // apart from this library's own temporary files while a message is written.
+//
+// A temporary file is named ".tulm-<pid>-<n>-<r>.tmp" after the process that
+// writes it, and removed before createFile returns. A process killed in
+// between leaves it behind: the first change through a directory object
+// removes those of processes that no longer run (and those of its own
+// process id, which belong to an earlier process: this one holds none
+// between calls). A live process's file is never touched; a process that
+// writes the same area from another machine or process-id namespace is not
+// seen, which is one reason why one tulmex at a time writes an area.
 #pragma once
 
 #include "file_descriptor.h"
@@ -43,15 +52,21 @@ public:
     bool removeFile(std::uint32_t number) const;
 
 private:
+    // Calls `take` with the name of every directory entry.
+    template <typename Take>
+    void forEachName(Take take) const;
     // Calls `take` with the number of every message file present.
     template <typename Take>
     void forEachNumber(Take take) const;
+    // Removes the temporary files that dead processes left, once per object.
+    void removeDeadTemporaries() const;
     // Keeps the remembered highest number in step with a change of ours
     // (`created` the new number, 0 for a removal) made after `before`.
     void noteChange(const struct stat& before, std::uint32_t created) const;
     explicit MsgDirectory(FileDescriptor descriptor) : descriptor_(std::move(descriptor)) {}
     FileDescriptor createTemporary(std::string& name) const;
     FileDescriptor descriptor_;
+    mutable bool temporariesChecked_ = false;
 };
 
 // "N.msg"

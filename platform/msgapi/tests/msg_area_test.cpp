@@ -9,9 +9,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -379,6 +381,60 @@ TEST_F(MsgAreaTest, NewMessagesTakeHighestPlusOneAndNeverOne) {
     auto refused = full->openMessage(OPEN_CREATE, 0);
     ASSERT_EQ(refused->writeMessage(0, &h, "e", 1, 1, 0, nullptr), 0);
     EXPECT_EQ(refused->closeMessage(), -1);
+}
+
+// The id of a process that has ended.
+pid_t endedProcess() {
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// The first change of an area, a creation or a deletion, removes the
+// temporary files that dead processes left, and only those.
+TEST_F(MsgAreaTest, FirstChangeRemovesTemporaryFilesOfDeadProcessesOnly) {
+    const std::string dead = std::to_string(endedProcess());
+    const std::string own = std::to_string(getpid());
+    const struct {
+        std::string name;
+        bool removed;
+    } files[] = {
+        {".tulm-" + dead + "-0-123.tmp", true},
+        {".tulm-" + own + "-7-1.tmp", true},  // an earlier process with this id
+        {".tulm-" + std::to_string(getppid()) + "-0-1.tmp", false},
+        {".tulm-1-0-1.tmp", false},
+        {".tulm-" + dead + "-0.tmp", false},
+        {".tulm-" + dead + "-0-1.tmp.msg", false},
+        {".tulm-" + dead + "-x-1.tmp", false},
+        {".tulm--0-1.tmp", false},
+        {".tulm-0-0-1.tmp", false},
+        {"tulm-" + dead + "-0-1.tmp", false},
+        {".tulm-99999999999-0-1.tmp", false},
+    };
+    for (bool byDeletion : {false, true}) {
+        SCOPED_TRACE(byDeletion ? "deletion" : "creation");
+        put(2, storedMessage(StoredFields(), std::string(1, '\0')));
+        for (const auto& file : files) writeFileBytes(dir.file(file.name), "partial");
+        auto area = openArea();
+        ASSERT_TRUE(area);
+        EXPECT_EQ(area->highestMessage(), 2u);
+        for (const auto& file : files) EXPECT_TRUE(std::filesystem::exists(dir.file(file.name))) << "before a change";
+        if (byDeletion) {
+            EXPECT_EQ(area->deleteMessage(2), 0);
+        } else {
+            auto message = area->openMessage(OPEN_CREATE, 0);
+            ASSERT_TRUE(message);
+            MessageHeader header = sampleHeader();
+            ASSERT_EQ(message->writeMessage(0, &header, "Text\r", 5, 5, 0, nullptr), 0);
+            ASSERT_EQ(message->closeMessage(), 0);
+        }
+        for (const auto& file : files) {
+            EXPECT_EQ(std::filesystem::exists(dir.file(file.name)), !file.removed) << file.name;
+            std::filesystem::remove(dir.file(file.name));
+        }
+        for (std::uint32_t number : {2u, 3u}) std::filesystem::remove(fileName(number));
+    }
 }
 
 TEST_F(MsgAreaTest, DeletingTheCurrentMessageKeepsTheScanGoing) {
