@@ -550,13 +550,23 @@ bool SquishBase::rewriteHeader(std::uint32_t position, std::uint32_t id, const u
     std::memcpy(bytes, header, sizeof bytes);
     encodeUInt32(bytes + message_offset::ATTRIBUTES, decodeUInt32(bytes + message_offset::ATTRIBUTES) | ATTR_UID_PRESENT);
     encodeUInt32(bytes + message_offset::MESSAGE_ID, id);
-    if (!data_.write(std::uint64_t(record.offset) + SQUISH_FRAME_HEADER_SIZE, bytes, sizeof bytes)) return false;
+    // The header goes first: a reader that trusts the index's received bit
+    // must never pass over a message whose header is not marked. When the
+    // index record cannot follow, the header is put back, so that the two
+    // agree after a single failed write.
+    const std::uint64_t headerAt = std::uint64_t(record.offset) + SQUISH_FRAME_HEADER_SIZE;
+    unsigned char before[MESSAGE_HEADER_SIZE];
+    const unsigned char* stored = data_.view(headerAt, sizeof before);
+    if (!stored) return false;
+    std::memcpy(before, stored, sizeof before);
+    if (!data_.write(headerAt, bytes, sizeof bytes)) return false;
     if (record.hash == hash) return true;
     record.hash = hash;
     unsigned char indexBytes[SQUISH_INDEX_RECORD_SIZE];
     encodeSquishIndexRecord(record, indexBytes);
     std::uint32_t disk = deletions_.indexPosition(static_cast<std::uint32_t>(at));
     if (!index_.write(std::uint64_t(disk) * SQUISH_INDEX_RECORD_SIZE, indexBytes, sizeof indexBytes)) {
+        data_.write(headerAt, before, sizeof before);
         ++generation_;
         return false;
     }
