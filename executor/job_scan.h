@@ -105,6 +105,8 @@ private:
     bool lookUpAreas();
     void moveToStart();
     void scan();
+    // The number of the message after the current one, which did not open.
+    std::uint32_t numberAfterCurrent() const;
     void report(const std::vector<IString>& extraLines) const;
 };
 
@@ -192,7 +194,7 @@ template <class Job>
 void JobScan<Job>::scan() {
     while (area->currentMessage() < area->highestMessage()) {
         std::unique_ptr<MessageHandle> message = area->openMessage(OPEN_READ, MESSAGE_NEXT);
-        number = area->currentMessage();
+        number = message ? area->currentMessage() : numberAfterCurrent();
         header = MessageHeader();
         bool read = message && message->readMessage(&header, 0, 0, nullptr, 0, nullptr) >= 0;
         if (message) message->closeMessage();
@@ -202,6 +204,17 @@ void JobScan<Job>::scan() {
         }
         if (matchesJob(job, header) && !handleMatch()) return;
     }
+}
+
+template <class Job>
+std::uint32_t JobScan<Job>::numberAfterCurrent() const {
+    std::uint32_t current = area->currentMessage();
+    if (source->format == AREA_FORMAT_SQUISH) return current + 1;
+    // *.MSG numbers have gaps: the lowest present number above the current
+    // one, found downwards from the highest (every message between failed).
+    std::uint32_t next = area->highestMessage();
+    for (std::uint32_t below; (below = area->messageNumberOfId(next - 1, ID_LASTREAD)) > current;) next = below;
+    return next;
 }
 
 template <class Job>

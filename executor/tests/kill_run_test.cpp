@@ -246,14 +246,15 @@ TEST_F(KillRunTest, MessageThatDoesNotOpenEndsTheRun) {
     RunResult result = node.run({"-k"});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(reported(result.out), subjects({1, 2}));
-    const std::string failure = "(Area: NET)!\n";
-    std::size_t first = result.out.find("      S: m2\nCan't open msg #");
+    // Both jobs name the broken message, not the one killed before it.
+    const std::string failure = "Can't open msg #" + std::to_string(files[2]) + "(Area: NET)!\n";
+    std::size_t first = result.out.find("      S: m2\n" + failure);
     ASSERT_NE(first, std::string::npos) << result.out;
-    std::size_t again = result.out.find(failure + "Can't open msg #", first);
+    std::size_t again = result.out.find(failure + failure, first);
     ASSERT_NE(again, std::string::npos) << "the next job runs: " << result.out;
-    EXPECT_EQ(result.out.size(), result.out.find(failure, again + failure.size()) + failure.size());
+    EXPECT_EQ(result.out.size(), again + 2 * failure.size());
     std::string log = node.log();
-    EXPECT_NE(log.find("      S: m2\n@ Can't open msg #"), std::string::npos) << log;
+    EXPECT_NE(log.find("      S: m2\n@ " + failure), std::string::npos) << log;
     EXPECT_EQ(log.substr(log.size() - failure.size() - END.size()), failure + END);
 }
 
