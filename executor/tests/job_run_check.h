@@ -2,7 +2,8 @@
 // area of given formats, and the checks of what it left: both bases
 // consistent by the raw checker, no message lost, none written twice, no
 // report of a message that is not in the destination, Copy and Forward marks
-// only behind their copies, the failure lines when a write failed; then a
+// only behind their copies, a Squish message's received mark never in its
+// index alone, the failure lines when a write failed; then a
 // further message through the library and a second run that finishes the job.
 #pragma once
 
@@ -271,11 +272,24 @@ public:
         std::map<int, bool> markedReceived;
     };
 
+    // A Squish message's received mark in its header and in its index hash:
+    // the index is never marked ahead of the header, and after a single
+    // failed write ("eio") the two agree.
+    void checkReceivedMark(const CheckedMessage& message, std::int16_t format, std::ostringstream& failures) const {
+        if (format != AREA_FORMAT_SQUISH) return;
+        bool inHeader = (message.attributes & ATTR_RECEIVED) != 0;
+        if (message.receivedInIndex && !inHeader)
+            failures << message.subject << ": marked received in the index, not in the header\n";
+        if (std::string(scenario().fault) == "eio" && message.receivedInIndex != inHeader)
+            failures << message.subject << ": header and index disagree on the received mark\n";
+    }
+
     Counts countMessages(const Node& node, std::ostringstream& failures) const {
         Counts counts;
         BaseCheck source = checkArea(sourcePath(node), scenario().sourceFormat);
         if (!source.consistent()) failures << "source base:\n" << source.describe();
         for (const CheckedMessage& message : source.messages) {
+            checkReceivedMark(message, scenario().sourceFormat, failures);
             int found = 0;
             for (int i = 1; i <= MESSAGES && found == 0; ++i)
                 if (message.subject == subjectOf(i)) found = i;
@@ -289,6 +303,7 @@ public:
         BaseCheck destination = checkArea(destinationPath(node), scenario().destinationFormat);
         if (!destination.consistent()) failures << "destination base:\n" << destination.describe();
         for (const CheckedMessage& message : destination.messages) {
+            checkReceivedMark(message, scenario().destinationFormat, failures);
             if (message.subject == "Appended") continue;
             int from = madeFrom(message);
             if (from < 0) failures << "destination holds a message that is not whole: " << message.subject << "\n";

@@ -254,8 +254,9 @@ private:
             previousId = id;
             // The received bit in the hash may lag behind the message header
             // in the other file until the base's next change.
-            const CheckedMessage& message = messagesByFrame_[offset];
+            CheckedMessage message = messagesByFrame_[offset];
             if ((hash & 0x7FFFFFFFu) != nameHash(message.toName)) fault(where + ": hash does not match the message");
+            message.receivedInIndex = (hash & 0x80000000u) != 0;
             result_.messages.push_back(message);
         }
     }

@@ -10,6 +10,7 @@
 
 struct CheckedMessage {
     std::uint32_t attributes = 0;
+    bool receivedInIndex = false;  // Squish: the received bit of the index hash
     std::string fromName;
     std::string toName;
     std::string subject;
