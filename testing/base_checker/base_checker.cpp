@@ -253,7 +253,7 @@ private:
             if (id <= previousId) fault(where + ": ids not ascending");
             previousId = id;
             // The received bit in the hash may lag behind the message header
-            // in the other file until the base's next change.
+            // in the other file: a kill can fall between their two writes.
             CheckedMessage message = messagesByFrame_[offset];
             if ((hash & 0x7FFFFFFFu) != nameHash(message.toName)) fault(where + ": hash does not match the message");
             message.receivedInIndex = (hash & 0x80000000u) != 0;

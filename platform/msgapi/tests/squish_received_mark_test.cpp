@@ -123,21 +123,26 @@ TEST_P(ReceivedMark, HeaderAndIndexAgreeAfterAFaultAtEachCall) {
                 continue;
             }
             EXPECT_TRUE(mark.inHeader || !mark.inIndex) << where << ": the index is marked, the header not";
-            if (reported) EXPECT_TRUE(mark.inHeader && mark.inIndex) << where << ": reported marked, yet not on disk";
-            if (GetParam() == FileFault::IO_ERROR)
+            if (reported) {
+                EXPECT_TRUE(mark.inHeader && mark.inIndex) << where << ": reported marked, yet not on disk";
+            }
+            if (GetParam() == FileFault::IO_ERROR) {
                 EXPECT_EQ(mark.inHeader, mark.inIndex) << where << ": header and index disagree";
+            }
         }
         if (HasFailure() || !fired) break;
     }
     EXPECT_GT(call, 2u) << "the mark made fewer than two file calls";
 }
 
+std::string faultName(FileFault fault) {
+    return fault == FileFault::IO_ERROR ? "OneFailedCall" : fault == FileFault::NO_SPACE ? "FailingFromThatCallOn" : "Killed";
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryFault, ReceivedMark,
                          ::testing::Values(FileFault::IO_ERROR, FileFault::NO_SPACE, FileFault::KILL),
-                         [](const ::testing::TestParamInfo<FileFault>& info) {
-                             return info.param == FileFault::IO_ERROR   ? std::string("OneFailedCall")
-                                    : info.param == FileFault::NO_SPACE ? std::string("FailingFromThatCallOn")
-                                                                        : std::string("Killed");
-                         });
+                         [](const ::testing::TestParamInfo<FileFault>& info) { return faultName(info.param); });
 
 }  // namespace
+
+void PrintTo(FileFault fault, std::ostream* out) { *out << faultName(fault); }
