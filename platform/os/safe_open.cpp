@@ -192,20 +192,33 @@ void giveToDirectoryOwner(int file, const Place& place, const std::string& endin
     if (fchown(file, directory.st_uid, directory.st_gid) == 0) fchmod(file, mode);
 }
 
-// Whether the open `file` at `place` may be written.
-bool mayWrite(int file, const Place& place) {
-    struct stat status;
-    if (!statusOf(file, status)) return false;
-    if (!S_ISREG(status.st_mode)) return refuse(ENXIO);
+// Whether the file of `status` at `place` may be written.
+bool mayWrite(const struct stat& status, const Place& place) {
     if (place.owner && status.st_uid != *place.owner) return refuse(EPERM);
+    if (S_ISDIR(status.st_mode)) return refuse(EISDIR);
+    if (!S_ISREG(status.st_mode)) return refuse(ENXIO);
     if (status.st_nlink > 1 && status.st_uid != place.directoryStatus.st_uid) return refuse(EPERM);
     return true;
+}
+
+// Whether what `place` names may be written: checked before it is opened (so
+// that no device is opened at all) and again once it is open.
+bool mayOpen(const Place& place) {
+    struct stat status;
+    if (fstatat(place.directory, place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    return S_ISLNK(status.st_mode) || mayWrite(status, place);
+}
+
+bool mayWrite(int file, const Place& place) {
+    struct stat status;
+    return statusOf(file, status) && mayWrite(status, place);
 }
 
 int openPlaced(const Place& place, int flags, const Walk& walk, const std::string& ending) {
     assert((flags & O_TRUNC) == 0);
     const int access = (flags & (O_ACCMODE | O_APPEND)) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     const char* name = place.name.c_str();
+    if (!mayOpen(place)) return -1;
     Descriptor file;
     bool created = false;
     // A file made or removed by another process between the two opens only
