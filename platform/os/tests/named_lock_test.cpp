@@ -128,7 +128,9 @@ TEST_F(NamedLockTest, AnythingButAPrivateFileOfTheUsersIsAnError) {
         Descriptor held(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW));
         std::optional<SharedLockHolder> holder;
         if (held.isOpen()) holder.emplace(held.get(), user);
-        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path))) EXPECT_TRUE(holder && holder->held());
+        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path))) {
+            EXPECT_TRUE(holder && holder->held());
+        }
         alarm(30);
         NamedLock lock("\\SEM32\\TULMEX");
         EXPECT_EQ(lock.open(), NamedLock::OpenResult::OpenFailed);
