@@ -233,8 +233,8 @@ int openPlaced(const Place& place, int flags, const Walk& walk, const std::strin
         created = file.isOpen();
         if (created || errno != EEXIST || (flags & O_EXCL)) break;
     }
+    // O_NONBLOCK stays: reads and writes of a regular file never wait for it.
     if (!file.isOpen() || !mayWrite(file.get(), place)) return -1;
-    if (fcntl(file.get(), F_SETFL, flags & O_APPEND) != 0) return -1;
     if (created && walk.self == 0) giveToDirectoryOwner(file.get(), place, ending);
     return file.release();
 }
