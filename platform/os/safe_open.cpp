@@ -25,6 +25,10 @@ constexpr int PATH_FLAGS = O_PATH | O_NOFOLLOW | O_CLOEXEC;
 struct Walk {
     uid_t self = geteuid();
     int links = 0;
+
+    // A link of the running user's or of root's was made by someone trusted
+    // as much as this process: it is followed wherever it leads.
+    bool trusts(const struct stat& link) const { return link.st_uid == self || link.st_uid == 0; }
 };
 
 // Where a file to be written lies: a directory and a name in it that is no
@@ -73,7 +77,7 @@ bool passLink(Walk& walk, int directory, int link, const struct stat& linkStatus
     struct stat directoryStatus;
     if (++walk.links > MOST_LINKS) return refuse(ELOOP);
     if (!statusOf(directory, directoryStatus)) return false;
-    if (linkStatus.st_uid != walk.self && linkStatus.st_uid != directoryStatus.st_uid) return refuse(EPERM);
+    if (!walk.trusts(linkStatus) && linkStatus.st_uid != directoryStatus.st_uid) return refuse(EPERM);
     char buffer[PATH_MAX];
     ssize_t length = readlinkat(link, "", buffer, sizeof buffer);
     if (length < 0) return false;
@@ -96,7 +100,7 @@ int step(int directory, const std::string& name, Walk& walk) {
     Descriptor target(lookUp(directory, text, walk));
     struct stat targetStatus;
     if (!target.isOpen() || !statusOf(target.get(), targetStatus)) return -1;
-    if (status.st_uid != walk.self && targetStatus.st_uid != status.st_uid) return fail(EPERM);
+    if (!walk.trusts(status) && targetStatus.st_uid != status.st_uid) return fail(EPERM);
     return target.release();
 }
 
@@ -128,7 +132,7 @@ bool settle(Place& place, Walk& walk) {
         if (!S_ISLNK(status.st_mode)) return true;
         std::string text;
         if (!passLink(walk, place.directory, entry.get(), status, text)) return false;
-        if (status.st_uid != walk.self) {
+        if (!walk.trusts(status)) {
             if (place.owner && *place.owner != status.st_uid) return refuse(EPERM);
             place.owner = status.st_uid;
         }

@@ -3,9 +3,9 @@
 // program. A process run by root in a directory of another user's keeps to
 // these rules:
 // - A symbolic link on the way is followed only when it belongs to the
-//   running user, or when it belongs to the owner of the directory that holds
-//   it and what it leads to belongs to that same owner (a missing file: its
-//   directory).
+//   running user or to root, or when it belongs to the owner of the directory
+//   that holds it and what it leads to belongs to that same owner (a missing
+//   file: its directory).
 // - Only a regular file is written. A FIFO, a device or a directory in its
 //   place fails at once; the open never waits for a FIFO's reader.
 // - A file with more than one name is written only when it belongs to the

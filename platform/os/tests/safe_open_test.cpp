@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <functional>
@@ -190,4 +191,22 @@ TEST_F(SafeOpenTest, AStreamAppendsToTheFileChecked) {
     EXPECT_FALSE(openForAppending(planted, dir.file("home/planted.log")));
     EXPECT_FALSE(planted.is_open());
     EXPECT_EQ(readFileBytes(dir.file("secret/file")), "root only\n");
+}
+
+// The user running the program follows root's links, as root follows its own.
+TEST_F(SafeOpenTest, RootsLinksAreFollowedByEveryUser) {
+    chmod(dir.path().c_str(), 0755);
+    fs::create_directory(dir.file("system"));
+    link("../other/file", "system/link", false);
+    const std::string path = dir.file("system/link");
+    pid_t child = fork();
+    if (child == 0) {
+        bool ok = setgid(user.gid) == 0 && setuid(user.uid) == 0;
+        Descriptor file(ok ? openForWriting(path, O_WRONLY | O_APPEND) : -1);
+        _exit(file.isOpen() && write(file.get(), "y", 1) == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readFileBytes(dir.file("other/file")), "the user's\ny");
 }
