@@ -190,10 +190,16 @@ mode_t siblingMode(int directory, const struct stat& status, const std::string& 
 
 // A new file of root's becomes the directory owner's. When the system refuses
 // (a file system that keeps no owners), the file stays as created.
+// Only what differs is changed, so that a file that already has them costs
+// no further change of its inode.
 void giveToDirectoryOwner(int file, const Place& place, const std::string& ending) {
     const struct stat& directory = place.directoryStatus;
     mode_t mode = siblingMode(place.directory, directory, ending);
-    if (fchown(file, directory.st_uid, directory.st_gid) == 0) fchmod(file, mode);
+    struct stat status;
+    if (!statusOf(file, status)) return;
+    bool owned = status.st_uid == directory.st_uid && status.st_gid == directory.st_gid;
+    if (!owned && fchown(file, directory.st_uid, directory.st_gid) != 0) return;
+    if ((status.st_mode & 07777) != mode || !owned) fchmod(file, mode);
 }
 
 // Whether the file of `status` at `place` may be written.
@@ -222,7 +228,8 @@ int openPlaced(const Place& place, int flags, const Walk& walk, const std::strin
     assert((flags & O_TRUNC) == 0);
     const int access = (flags & (O_ACCMODE | O_APPEND)) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     const char* name = place.name.c_str();
-    if (!mayOpen(place)) return -1;
+    // An exclusive create opens nothing that is there already.
+    if (!(flags & O_EXCL) && !mayOpen(place)) return -1;
     Descriptor file;
     bool created = false;
     // A file made or removed by another process between the two opens only
@@ -238,7 +245,8 @@ int openPlaced(const Place& place, int flags, const Walk& walk, const std::strin
         if (created || errno != EEXIST || (flags & O_EXCL)) break;
     }
     // O_NONBLOCK stays: reads and writes of a regular file never wait for it.
-    if (!file.isOpen() || !mayWrite(file.get(), place)) return -1;
+    // A file just created is a new regular file of this process's.
+    if (!file.isOpen() || (!created && !mayWrite(file.get(), place))) return -1;
     if (created && walk.self == 0) giveToDirectoryOwner(file.get(), place, ending);
     return file.release();
 }
