@@ -4,6 +4,7 @@
 // a bounded time. Files that tulmex creates in the node belong to the node's
 // owner; the sysop's own links keep working.
 #include "descriptor.h"
+#include "node_builder.h"
 #include "node_fixture.h"
 #include "other_user.h"
 
@@ -25,18 +26,13 @@ const std::string COPIED_TO_AREA = "Copied Msg (to-dst)";
 const std::string COPIED_TO_MSG = "Copied Msg (to-net)";
 const std::string COPIED_TO_FILE = "Copied Msg (to-file)";
 
+// A Copy of every message of SRC that leaves the source as it is.
 CopyJob copyJob(const std::string& comment, std::int32_t kind, const std::string& destination) {
-    CopyJob job;
-    job.comment = comment;
-    job.source = "SRC";
-    job.fromName = "*";
-    job.toName = "*";
-    job.subject = "*";
-    job.fromAddress = parseAddress("*");
-    job.toAddress = parseAddress("*");
+    CopyJob job = defaultJob<CopyJob>(comment.c_str(), "SRC", 5);
+    job.unreceivedOnly = 0;
+    job.setReceived = 0;
     job.destinationKind = kind;
     job.destination = destination;
-    job.priority = 5;
     return job;
 }
 
