@@ -5,6 +5,7 @@
 #include "config_model.h"
 #include "executor_globals.h"
 #include "file_path.h"
+#include "safe_open.h"
 
 #include <cstring>
 #include <iostream>
@@ -73,7 +74,7 @@ LogStamp logStamp;
 
 void consoleLine(const char* text) { consoleBuffer.putLine(text, std::cout); }
 
-void openLog() { LogStream.open(nativePath(LogFile), std::ios::out | std::ios::app); }
+void openLog() { openForAppending(LogStream, nativePath(LogFile)); }
 
 void closeLog() {
     if (!LogStream.is_open()) return;

@@ -41,9 +41,11 @@ bool takeLock(NamedLock& lock) {
     switch (lock.open()) {
     case NamedLock::OpenResult::OpenFailed:
         consoleLine("MutexOpenError: " + IString::number(lock.errorNumber()));
+        consoleLine(lock.problem().c_str());
         return false;
     case NamedLock::OpenResult::CreateFailed:
         consoleLine("MutexCreateError: " + IString::number(lock.errorNumber()));
+        consoleLine(lock.problem().c_str());
         return false;
     case NamedLock::OpenResult::Opened:
         break;

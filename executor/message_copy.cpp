@@ -4,6 +4,7 @@
 #include "executor_globals.h"
 #include "file_path.h"
 #include "message_texts.h"
+#include "safe_open.h"
 #include "stored_message.h"
 
 #include <fstream>
@@ -59,8 +60,8 @@ int copyMessageToFile(AreaHandle& source, std::uint32_t number, const IString& f
                       const IString& areaTag) {
     StoredMessage message;
     if (!readSource(source, number, message)) return FATAL;
-    std::ofstream report(nativePath(fileName), std::ios::app);
-    if (!report) return FATAL;
+    std::ofstream report;
+    if (!openForAppending(report, nativePath(fileName))) return FATAL;
     report << reportHeading(message.header, areaTag) << reportBody(message.text.data(), message.text.size()) << '\n';
     report.close();
     return report ? 0 : FATAL;

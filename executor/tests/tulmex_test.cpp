@@ -186,7 +186,8 @@ TEST_F(TulmexTest, LockThatCannotBeCreated) {
     options.lockDirectory = node.file("missing");
     RunResult result = node.run({}, options);
     EXPECT_EQ(result.exitCode, 255);
-    EXPECT_EQ(result.out, ID + "MutexCreateError: " + std::to_string(ENOENT) + "\n");
+    EXPECT_EQ(result.out, ID + "MutexCreateError: " + std::to_string(ENOENT) + "\nLock file " +
+                              node.file("missing/SEM32_TULMEX.lock") + ": No such file or directory\n");
     EXPECT_FALSE(logExists());
 }
 
@@ -195,7 +196,8 @@ TEST_F(TulmexTest, LockThatCannotBeOpened) {
     std::filesystem::create_symlink(node.file("target"), node.file("SEM32_TULMEX.lock"));
     RunResult result = node.run({});
     EXPECT_EQ(result.exitCode, 255);
-    EXPECT_EQ(result.out, ID + "MutexOpenError: " + std::to_string(ELOOP) + "\n");
+    EXPECT_EQ(result.out, ID + "MutexOpenError: " + std::to_string(ELOOP) + "\nLock file " +
+                              node.file("SEM32_TULMEX.lock") + " is a symbolic link\n");
     EXPECT_FALSE(std::filesystem::exists(node.file("target")));
 }
 

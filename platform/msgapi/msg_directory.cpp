@@ -2,6 +2,7 @@
 
 #include "file_io.h"
 #include "file_path.h"
+#include "safe_open.h"
 
 #include <cerrno>
 #include <csignal>
@@ -82,7 +83,7 @@ std::unique_ptr<MsgDirectory> MsgDirectory::open(const IString& path, bool creat
     std::string name = nativePath(path);
     if (name.empty()) return nullptr;
     if (create && ::mkdir(name.c_str(), 0777) != 0 && errno != EEXIST) return nullptr;
-    FileDescriptor descriptor(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor descriptor(openDirectoryForWriting(name));
     if (!descriptor.isOpen()) return nullptr;
     return std::unique_ptr<MsgDirectory>(new MsgDirectory(std::move(descriptor)));
 }
@@ -152,8 +153,9 @@ void MsgDirectory::noteChange(const struct stat& before, std::uint32_t created) 
 }
 
 FileDescriptor MsgDirectory::openFile(std::uint32_t number, bool forUpdate) const {
-    int flags = (forUpdate ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    FileDescriptor file(::openat(descriptor_.get(), msgFileName(number).c_str(), flags));
+    const std::string name = msgFileName(number);
+    FileDescriptor file(forUpdate ? openForWritingAt(descriptor_.get(), name.c_str(), O_RDWR, MSG_SUFFIX)
+                                  : ::openat(descriptor_.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat status;
     if (!file.isOpen() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return FileDescriptor();
     return file;
@@ -165,8 +167,7 @@ FileDescriptor MsgDirectory::createTemporary(std::string& name) const {
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = TEMPORARY_PREFIX + std::to_string(::getpid()) + '-' + std::to_string(counter++) + '-' +
                std::to_string(random()) + TEMPORARY_SUFFIX;
-        FileDescriptor file(
-            ::openat(descriptor_.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        FileDescriptor file(openForWritingAt(descriptor_.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL, MSG_SUFFIX));
         if (file.isOpen() || errno != EEXIST) return file;
     }
     return FileDescriptor();

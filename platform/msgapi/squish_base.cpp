@@ -3,6 +3,7 @@
 #include "byte_order.h"
 #include "file_io.h"
 #include "msgapi.h"
+#include "safe_open.h"
 #include "squish_free_chain.h"
 
 #include <algorithm>
@@ -97,7 +98,7 @@ bool SquishBase::openFiles(bool create) {
     if (!readHeader(header)) return false;
     if (!index_.open(indexPath)) {
         if (!create || header.messageCount != 0 || stat(indexPath.c_str(), &st) == 0) return false;
-        int fd = ::open(indexPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = openForWriting(indexPath, O_RDWR | O_CREAT | O_EXCL);
         if (fd < 0) return false;
         index_.adopt(fd);
     }
@@ -107,7 +108,7 @@ bool SquishBase::openFiles(bool create) {
 
 bool SquishBase::createFiles() {
     std::string indexPath = basePath_ + ".sqi";
-    int indexFd = ::open(indexPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    int indexFd = openForWriting(indexPath, O_RDWR | O_CREAT);
     if (indexFd < 0) return false;
     bool emptied = truncateFile(indexFd, 0);
     ::close(indexFd);

@@ -1,6 +1,7 @@
 #include "squish_file.h"
 
 #include "file_io.h"
+#include "safe_open.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -23,7 +24,7 @@ SquishFile::~SquishFile() { close(); }
 
 bool SquishFile::open(const std::string& path) {
     close();
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = openForWriting(path, O_RDWR);
     if (fd < 0 && (errno == EACCES || errno == EROFS)) {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return false;

@@ -1,7 +1,12 @@
 // A lock that one process at a time holds, known to every process by name.
-// It is a lock file in the system's temporary directory (or in the directory
-// that TULM_LOCK_DIR names), held with flock: the end of the process frees it,
-// also when the process does not release it.
+// It is a lock file held with flock: the end of the process frees it, also
+// when the process does not release it. The file lives where only the
+// running user can create files: TULM_LOCK_DIR when set; else for root
+// /run/lock, or /run where /run/lock is open to all; for other users
+// $XDG_RUNTIME_DIR; else a directory "tulm-<uid>" of the user's alone in the
+// system's temporary directory. Only a regular file of the running user's,
+// which no one else may open, serves as the lock: anything else in its place
+// is an error, never a wait.
 #pragma once
 
 #include <string>
@@ -16,10 +21,12 @@ public:
     NamedLock(const NamedLock&) = delete;
     NamedLock& operator=(const NamedLock&) = delete;
 
-    // Opens the lock, creating it when it does not exist. On failure
-    // errorNumber() tells why (an errno value).
+    // Opens the lock, creating it (and the private directory it lives in)
+    // when it does not exist. On failure errorNumber() tells why (an errno
+    // value) and problem() says it in words.
     OpenResult open();
     int errorNumber() const { return error_; }
+    std::string problem() const;
 
     // Takes the lock without waiting; false when another process holds it.
     bool tryAcquire();
@@ -32,6 +39,8 @@ public:
     static std::string filePath(const std::string& name);
 
 private:
+    OpenResult failed(OpenResult result, int error);
+
     std::string path_;
     int descriptor_ = -1;
     int error_ = 0;
