@@ -110,6 +110,21 @@ TEST_F(ProgramTest, EscDismissesAboutAndExecuteWithTheResultOfClosingThem)
     EXPECT_EQ(script.seen().size(), 2u);
 }
 
+TEST_F(ProgramTest, EnterRightAfterTheAboutBoxOpensPressesOK)
+{
+    ModalScript script;
+    script.inspectFrame([](IFrameWindow& frame) {
+        EXPECT_TRUE(findWindow(&frame, 2)->hasFocus());
+        pressDialogKey(&frame, DialogKey::enter);
+        EXPECT_FALSE(frame.isVisible());
+        EXPECT_EQ(frame.result(), 2u);
+        if (frame.isVisible())
+            frame.dismiss(IFrameWindow::dismissedByClose);
+    });
+    sendCommand(5010);
+    EXPECT_TRUE(script.finished());
+}
+
 TEST_F(ProgramTest, EnterInExecutePressesTheFocusedButtonNotAnother)
 {
     ModalScript script;

@@ -209,6 +209,25 @@ TYPED_TEST(TextPageTest, LinesOfALoadedTextComeBackAsTheSameLines)
     EXPECT_EQ(jobsOf<TypeParam>()[0]->appendText, "First line\r\rThird line");
 }
 
+// Every byte but the line ends, the no-break space FF at the ends of lines
+// too, comes back from the file after a Save on the page as it was stored.
+TYPED_TEST(TextPageTest, SaveStoresBackEveryByteTheTextShows)
+{
+    std::string bytes;
+    for (int byte = 1; byte < 256; ++byte)
+        if (byte != '\n' && byte != '\r')
+            bytes += static_cast<char>(byte);
+    const IString stored = "\xFF" + bytes.substr(0, 120) + "\xFF\r\xFF\xFF\r" + bytes.substr(120) + "\r\xFF";
+    addJob<TypeParam>("Every byte").appendText = stored;
+    this->saveAndLoad();
+    ASSERT_EQ(jobsOf<TypeParam>()[0]->appendText, stored);
+
+    this->open();
+    this->press(this->page, SAVE);
+    this->saveAndLoad();
+    EXPECT_EQ(jobsOf<TypeParam>()[0]->appendText, stored);
+}
+
 TYPED_TEST(TextPageTest, TheSelectorShowsStaleCommentsUntilItsFlagIsCleared)
 {
     TypeParam& job = addJob<TypeParam>("Before");
