@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "layout_fit.h"
 #include "area_groups_page.h"
 #include "config_notebook.h"
 #include "example_node.h"
@@ -121,7 +122,7 @@ TEST_F(AreaGroupsTulmexTest, AGroupSavedOnThePageIsTheSourceOfAKillJob)
         job->source = IString("[") + group.name + "]";
     }
     findWindowAs<IComboBox>(page, 4114)->select(0);
-    EXPECT_TRUE(saveScreenshot(frame, "area_groups_page_example_node.png"));
+    expectFitAndSaveScreenshot(frame->widget(), "area_groups_page_example_node.png");
     mainWindow->fileName = (node + "/groups.cfg").c_str();
     ASSERT_TRUE(sendCommand(5003));
     ASSERT_EQ(ConfigModified, 0);

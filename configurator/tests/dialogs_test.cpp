@@ -1,4 +1,5 @@
 // The About box and the Execute dialog, opened from the main window's menu.
+#include "layout_fit.h"
 #include "button.h"
 #include "dialog_units.h"
 #include "help_window.h"
@@ -38,7 +39,7 @@ TEST_F(ProgramTest, AboutBoxShowsNameDescriptionAndVersion)
                                {104, "Configuration Utility", IRectangle(34, 67, 120, 75)},
                                {103, "Version 0.95", IRectangle(38, 54, 116, 62)},
                                {2, "OK", IRectangle(57, 6, 97, 20)}});
-        EXPECT_TRUE(saveScreenshot(&frame, "about_box.png"));
+        expectFitAndSaveScreenshot(frame.widget(), "about_box.png");
         findWindowAs<IPushButton>(&frame, 2)->click();
         EXPECT_EQ(frame.result(), 2u);
     });
@@ -79,7 +80,7 @@ TEST_F(ProgramTest, ExecuteDialogListsTheJobTypesAndStartsNothing)
             ICommandEvent press(IEvent::command, findWindow(&frame, id), id);
             EXPECT_TRUE(findWindow(&frame, id)->raiseEvent(press)) << id;
         }
-        EXPECT_TRUE(saveScreenshot(&frame, "execute_dialog.png"));
+        expectFitAndSaveScreenshot(frame.widget(), "execute_dialog.png");
         findWindowAs<IPushButton>(&frame, 2)->click();
         EXPECT_EQ(frame.result(), 2u);
     });

@@ -1,6 +1,7 @@
 // The five exceptions pages on real widgets, each test run on every page: the
 // job selector and the exception list, the fields, the Sysop refusal, Insert,
 // Copy, Delete and Save, and pages whose lines no longer stand for the lists.
+#include "layout_fit.h"
 #include "dialog_units.h"
 #include "page_fixture.h"
 
@@ -150,7 +151,7 @@ TYPED_TEST(ExceptionsPageTest, ShowsItsControlsAtTheirPlaces)
     second.toSysop = 1;
     this->open();
     this->exceptionList().select(1);
-    EXPECT_TRUE(saveScreenshot(this->frame, std::string(JobType<TypeParam>::name) + "_exceptions_page.png"));
+    expectFitAndSaveScreenshot(this->frame->widget(), std::string(JobType<TypeParam>::name) + "_exceptions_page.png");
     struct Case {
         unsigned long id;
         IString text;

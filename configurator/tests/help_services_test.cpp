@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "layout_fit.h"
 #include "application.h"
 #include "button.h"
 #include "canvas.h"
@@ -194,7 +195,7 @@ TEST(MainHelp, HelpWindowShowsThePanelsOfTheInstalledLibrary)
     const QString shown = MainHelpWindow->widget()->findChild<QTextBrowser*>()->toPlainText();
     EXPECT_TRUE(shown.startsWith("System page")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("squish.cfg"));
-    EXPECT_TRUE(saveScreenshot(MainHelpWindow->widget(), "tulm2_help_window.png"));
+    expectFitAndSaveScreenshot(MainHelpWindow->widget(), "tulm2_help_window.png");
 }
 
 }  // namespace

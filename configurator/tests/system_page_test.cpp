@@ -2,6 +2,7 @@
 // every keystroke.
 #include <QLineEdit>
 
+#include "layout_fit.h"
 #include "dialog_units.h"
 #include "program_fixture.h"
 #include "system_page.h"
@@ -53,7 +54,7 @@ TEST_F(SystemPageTest, ShowsItsControlsAndTheGlobals)
     }
     EXPECT_TRUE(findWindowAs<IPushButton>(page, 3105)->isHelpButton());
     EXPECT_EQ(ConfigModified, 0);
-    EXPECT_TRUE(saveScreenshot(frame, "configuration_window.png"));
+    expectFitAndSaveScreenshot(frame->widget(), "configuration_window.png");
 }
 
 TEST_F(SystemPageTest, EveryKeystrokeReachesItsGlobalAndMarksTheChange)

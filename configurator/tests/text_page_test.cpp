@@ -1,6 +1,7 @@
 // The Forward and Reject text pages on real widgets: the job selector, the
 // text and its position, Save, and pages whose lines no longer stand for the
 // job list.
+#include "layout_fit.h"
 #include "dialog_units.h"
 #include "multi_line_edit.h"
 #include "page_fixture.h"
@@ -64,7 +65,7 @@ TYPED_TEST(TextPageTest, ShowsItsControlsAtTheirPlaces)
     shown.textOnTop = 1;
     JobType<TypeParam>::list().current = &shown;
     this->revisit();
-    EXPECT_TRUE(saveScreenshot(this->frame, std::string(JobType<TypeParam>::name) + "_text_page.png"));
+    expectFitAndSaveScreenshot(this->frame->widget(), std::string(JobType<TypeParam>::name) + "_text_page.png");
     JobType<TypeParam>::list().current = JobType<TypeParam>::list().first;
     this->revisit();
     struct Case {

@@ -41,12 +41,6 @@ inline void answerMessageBox(QMessageBox::StandardButton which, std::string* tex
     });
 }
 
-// Saves a picture of the widget as a PNG file in the test's working directory.
-inline bool saveScreenshot(QWidget* widget, const std::string& fileName)
-{
-    return widget->grab().save(QString::fromStdString(fileName), "PNG");
-}
-
 // Shows the top-level widget and makes it the active window (the offscreen
 // platform does not always pass activation on between windows of one owner).
 inline bool showActive(QWidget* window)

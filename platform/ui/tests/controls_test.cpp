@@ -11,6 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "layout_fit.h"
 #include "button.h"
 #include "canvas.h"
 #include "combo_box.h"
@@ -411,7 +412,7 @@ TEST(Screenshot, CanvasWithEachControlKind)
     help.setText("Help");
     page.widget()->show();
     QApplication::processEvents();
-    EXPECT_TRUE(saveScreenshot(page.widget(), "ui_canvas_controls.png"));
+    expectFitAndSaveScreenshot(page.widget(), "ui_canvas_controls.png");
 }
 
 }  // namespace

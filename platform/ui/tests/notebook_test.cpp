@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "layout_fit.h"
 #include "canvas.h"
 #include "exception.h"
 #include "frame_window.h"
@@ -164,7 +165,7 @@ TEST_F(NotebookTest, NoMinorTabRowAboveASectionWithoutMinorTabs)
     EXPECT_LT(book.tabBarOf(handles[2])->geometry().bottom(), belowMinorTabs);
     book.turnToPage(handles[2]);
     QApplication::processEvents();
-    EXPECT_TRUE(saveScreenshot(frame.widget(), "notebook_minor_tab.png"));
+    expectFitAndSaveScreenshot(frame.widget(), "notebook_minor_tab.png");
 }
 
 TEST_F(NotebookTest, TabAndPageButtonSizesAndTheMinimumSize)
