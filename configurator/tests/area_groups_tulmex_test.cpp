@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "layout_fit.h"
 #include "area_groups_page.h"
 #include "config_notebook.h"
 #include "example_node.h"
+#include "layout_fit.h"
 #include "node_fixture.h"
 #include "program_fixture.h"
 

@@ -1,8 +1,8 @@
 // The About box and the Execute dialog, opened from the main window's menu.
-#include "layout_fit.h"
 #include "button.h"
 #include "dialog_units.h"
 #include "help_window.h"
+#include "layout_fit.h"
 #include "main_help.h"
 #include "program_fixture.h"
 

@@ -1,8 +1,8 @@
 // The five exceptions pages on real widgets, each test run on every page: the
 // job selector and the exception list, the fields, the Sysop refusal, Insert,
 // Copy, Delete and Save, and pages whose lines no longer stand for the lists.
-#include "layout_fit.h"
 #include "dialog_units.h"
+#include "layout_fit.h"
 #include "page_fixture.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "layout_fit.h"
 #include "application.h"
 #include "button.h"
 #include "canvas.h"
@@ -21,6 +20,7 @@
 #include "frame_window.h"
 #include "handler.h"
 #include "help_window.h"
+#include "layout_fit.h"
 #include "main_help.h"
 #include "menu_bar.h"
 #include "program_resources.h"

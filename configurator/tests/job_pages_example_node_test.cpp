@@ -1,8 +1,8 @@
 // The job pages on the example node: its jobs shown on their pages, and a job
 // of each type made only on the pages, saved, and run by the real tulmex.
-#include "layout_fit.h"
 #include "example_node.h"
 #include "job_page_fixture.h"
+#include "layout_fit.h"
 #include "tulmex_runner.h"
 
 using namespace example_node;

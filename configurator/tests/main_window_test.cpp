@@ -5,11 +5,11 @@
 
 #include <sys/stat.h>
 
-#include "layout_fit.h"
 #include "application.h"
 #include "dialog_units.h"
 #include "exception.h"
 #include "desktop.h"
+#include "layout_fit.h"
 #include "program_fixture.h"
 #include "system_page.h"
 

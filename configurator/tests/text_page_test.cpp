@@ -1,10 +1,14 @@
 // The Forward and Reject text pages on real widgets: the job selector, the
 // text and its position, Save, and pages whose lines no longer stand for the
 // job list.
-#include "layout_fit.h"
+#include <QAccessible>
+#include <QTest>
+
 #include "dialog_units.h"
+#include "layout_fit.h"
 #include "multi_line_edit.h"
 #include "page_fixture.h"
+#include "ui_test_support.h"
 
 namespace {
 
@@ -227,6 +231,28 @@ TYPED_TEST(TextPageTest, SaveStoresBackEveryByteTheTextShows)
     this->press(this->page, SAVE);
     this->saveAndLoad();
     EXPECT_EQ(jobsOf<TypeParam>()[0]->appendText, stored);
+}
+
+// A screen reader hears the two position buttons as radio buttons; Tab types
+// a tab into the text, Ctrl+Tab and Ctrl+Shift+Tab leave it.
+TYPED_TEST(TextPageTest, RadioButtonsAreAnnouncedAsSuchAndCtrlTabLeavesTheText)
+{
+    addJob<TypeParam>("Job");
+    this->open();
+    for (IRadioButton* button : {&this->onTop(), &this->atEnd()}) {
+        QAccessibleInterface* announced = QAccessible::queryAccessibleInterface(button->widget());
+        ASSERT_NE(announced, nullptr);
+        EXPECT_EQ(announced->role(), QAccessible::RadioButton) << button->id();
+    }
+    ASSERT_TRUE(showActive(this->frame->widget()));
+    this->text().setFocus();
+    QTest::keyClick(this->text().widget(), Qt::Key_Tab);
+    EXPECT_EQ(this->text().text(), "\t");
+    QTest::keyClick(this->text().widget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(findWindow(this->page, SAVE)->hasFocus());
+    this->text().setFocus();
+    QTest::keyClick(this->text().widget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(this->atEnd().hasFocus());
 }
 
 TYPED_TEST(TextPageTest, TheSelectorShowsStaleCommentsUntilItsFlagIsCleared)

@@ -1,8 +1,8 @@
 // A whole configuration made only on tulm2's pages, from File New: a group, a
 // job of each type, exceptions on two of them, the Forward and Reject texts.
 // Saved with File Save as and run by the real tulmex on the example node.
-#include "layout_fit.h"
 #include "example_node.h"
+#include "layout_fit.h"
 #include "list_box.h"
 #include "page_fixture.h"
 #include "tulmex_runner.h"

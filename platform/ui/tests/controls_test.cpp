@@ -11,7 +11,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "layout_fit.h"
 #include "button.h"
 #include "canvas.h"
 #include "combo_box.h"
@@ -19,6 +18,7 @@
 #include "entry_field.h"
 #include "exception.h"
 #include "handler.h"
+#include "layout_fit.h"
 #include "list_box.h"
 #include "multi_line_edit.h"
 #include "spin_button.h"

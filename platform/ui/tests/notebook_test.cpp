@@ -7,13 +7,13 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "layout_fit.h"
 #include "canvas.h"
 #include "exception.h"
 #include "frame_window.h"
 #include "handler.h"
 #include "notebook.h"
 #include "entry_field.h"
+#include "layout_fit.h"
 #include "static_text.h"
 #include "ui_test_support.h"
 
