@@ -329,8 +329,11 @@ IColor backgroundColorOf(IWindow* window)
 
 std::string screenshotPath(const std::string& name)
 {
-    if (const char* kept = std::getenv("TULM_SCREENSHOTS"); kept && *kept)
+    if (const char* kept = std::getenv("TULM_SCREENSHOTS"); kept && *kept) {
+        std::error_code ignored;  // a directory that cannot be made fails the save
+        std::filesystem::create_directories(kept, ignored);
         return (std::filesystem::path(kept) / name).string();
+    }
     static const TempDir pictures;
     return pictures.file(name);
 }
