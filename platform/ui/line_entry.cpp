@@ -8,6 +8,7 @@
 
 namespace {
 
+// CR, LF, or a Unicode line or paragraph separator.
 bool isLineBreak(QChar c)
 {
     return c == '\n' || c == '\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
@@ -36,13 +37,14 @@ private:
     QWidget* control_;
 };
 
-}  // namespace
-
+// `text` up to its first line break.
 QString firstLineOf(const QString& text)
 {
     const qsizetype lineBreak = firstLineBreak(text);
     return lineBreak < 0 ? text : text.left(lineBreak);
 }
+
+}  // namespace
 
 void makeLineEntry(QLineEdit* line, QWidget* control)
 {

@@ -6,11 +6,7 @@
 #pragma once
 
 class QLineEdit;
-class QString;
 class QWidget;
 
 // Makes `line`, the entry of `control`, such an entry.
 void makeLineEntry(QLineEdit* line, QWidget* control);
-
-// `text` up to its first line break (CR, LF or a Unicode line or paragraph separator).
-QString firstLineOf(const QString& text);
