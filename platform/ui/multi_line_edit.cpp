@@ -74,8 +74,10 @@ IMultiLineEdit::IMultiLineEdit(unsigned long id, IWindow* parent, IWindow* owner
 IString IMultiLineEdit::text() const
 {
     // The raw text: the plain text would turn no-break spaces into blanks.
+    // Lines end in paragraph separators, or in line separators (Shift+Enter).
     QString text = static_cast<QPlainTextEdit*>(widget())->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, "\r\n");
+    text.replace(QChar::LineSeparator, "\r\n");
     return textOf(text, textEncoding());
 }
 

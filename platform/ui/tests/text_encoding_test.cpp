@@ -137,7 +137,11 @@ TEST(CodePage, AMultiLineEditGivesBackEveryByteItShows)
 
     edit.removeAll();
     typeKeys(edit.widget(), "a\u00a0b");
-    EXPECT_EQ(edit.text(), "a\xFF" "b");
+    QTest::keyClick(edit.widget(), Qt::Key_Return);
+    typeKeys(edit.widget(), "c");
+    QTest::keyClick(edit.widget(), Qt::Key_Return, Qt::ShiftModifier);
+    typeKeys(edit.widget(), "d");
+    EXPECT_EQ(edit.text(), "a\xFF" "b\r\nc\r\nd");
 }
 
 // A one-line entry (an entry field, a combination box's entry field) takes
