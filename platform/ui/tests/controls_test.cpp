@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -413,6 +414,17 @@ TEST(Screenshot, CanvasWithEachControlKind)
     page.widget()->show();
     QApplication::processEvents();
     expectFitAndSaveScreenshot(page.widget(), "ui_canvas_controls.png");
+
+    // The picture shows which radio button is chosen: the marks of the chosen
+    // and the other one differ, and change places with the choice.
+    const int mark = QApplication::style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth);
+    const auto markOf = [mark](IWindow& button) { return button.widget()->grab(QRect(0, 0, mark, mark)).toImage(); };
+    const QImage chosen = markOf(atEnd);
+    const QImage other = markOf(onTop);
+    EXPECT_NE(chosen, other);
+    onTop.select();
+    EXPECT_EQ(markOf(onTop), chosen);
+    EXPECT_EQ(markOf(atEnd), other);
 }
 
 }  // namespace
