@@ -1,7 +1,8 @@
 // The resources of the configuration program, compiled in: the string table,
 // menu 1016 with accelerator table 1016, help table 6001 with subtables 7777,
 // 7778 and 7779, and icons 999 and 1016. The help panels are in the help
-// library "tulm2.hlp", installed beside the program.
+// library "tulm2.hlp", installed in share/tulm beside the program's bin
+// directory (the help window also looks in the directories of HELP).
 #pragma once
 
 class IResourceLibrary;

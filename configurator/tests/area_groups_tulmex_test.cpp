@@ -11,6 +11,7 @@
 #include "area_groups_page.h"
 #include "config_notebook.h"
 #include "example_node.h"
+#include "layout_fit.h"
 #include "node_fixture.h"
 #include "program_fixture.h"
 
@@ -121,7 +122,7 @@ TEST_F(AreaGroupsTulmexTest, AGroupSavedOnThePageIsTheSourceOfAKillJob)
         job->source = IString("[") + group.name + "]";
     }
     findWindowAs<IComboBox>(page, 4114)->select(0);
-    EXPECT_TRUE(saveScreenshot(frame, "area_groups_page_example_node.png"));
+    expectFitAndSaveScreenshot(frame->widget(), "area_groups_page_example_node.png");
     mainWindow->fileName = (node + "/groups.cfg").c_str();
     ASSERT_TRUE(sendCommand(5003));
     ASSERT_EQ(ConfigModified, 0);

@@ -12,7 +12,8 @@
 
 namespace {
 
-// Stands in for a page whose class comes later: counts its refreshes.
+// Takes the place of the Area Groups page (page 1), so that the tests see
+// each refresh that the notebook asks of the page turned to.
 class StandInPage : public ICanvas {
 public:
     explicit StandInPage(IWindow* notebook) : ICanvas(4711, notebook, notebook) {}

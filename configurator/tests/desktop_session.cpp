@@ -1,6 +1,8 @@
 #include "desktop_session.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <vector>
 #include <cerrno>
 #include <csignal>
@@ -18,15 +20,16 @@ bool onPath(const std::string& program)
     return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// Starts `argv` with its output (but `keepFd`) on /dev/null; the process id, or 0.
-pid_t spawn(const std::vector<const char*>& argv, int keepFd = -1)
+// Starts `argv` with its output on /dev/null, or its standard output on
+// `outputFd`; of the other files only `keepFd` stays open. The process id, or 0.
+pid_t spawn(const std::vector<const char*>& argv, int keepFd = -1, int outputFd = -1)
 {
     const pid_t pid = fork();
     if (pid != 0)
         return pid < 0 ? 0 : pid;
     const int null = open("/dev/null", O_RDWR);
     dup2(null, STDIN_FILENO);
-    dup2(null, STDOUT_FILENO);
+    dup2(outputFd >= 0 ? outputFd : null, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
     for (int fd = 3; fd < 256; ++fd)
         if (fd != keepFd)
@@ -48,6 +51,34 @@ void end(pid_t& pid)
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     pid = 0;
+}
+
+using Clock = std::chrono::steady_clock;
+
+int millisecondsUntil(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::max<long long>(0, left));
+}
+
+// The standard output of `argv`, started without a shell, read until it ends
+// or `deadline` passes (then the program is ended).
+std::string outputOf(const std::vector<const char*>& argv, Clock::time_point deadline)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return std::string();
+    pid_t pid = spawn(argv, -1, pipeFds[1]);
+    close(pipeFds[1]);
+    std::string output;
+    pollfd ready{pipeFds[0], POLLIN, 0};
+    char buffer[4096];
+    ssize_t got = 0;
+    while (poll(&ready, 1, millisecondsUntil(deadline)) == 1 && (got = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        output.append(buffer, static_cast<std::size_t>(got));
+    close(pipeFds[0]);
+    end(pid);
+    return output;
 }
 
 // Reads the display number that Xvfb writes once it accepts connections.
@@ -102,12 +133,20 @@ bool DesktopSession::start()
     return true;
 }
 
-bool DesktopSession::waitForWindowManager() const
+// The window manager has taken the display once it announces itself on the
+// root window. A generous bound: a busy machine may take long to start it.
+bool DesktopSession::waitForWindowManager()
 {
-    for (int i = 0; i < 300; ++i) {
-        if (run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos)
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < deadline) {
+        if (outputOf({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, deadline).find("window id") != std::string::npos)
             return true;
-        usleep(50000);
+        int status = 0;
+        if (waitpid(windowManager_, &status, WNOHANG) == windowManager_) {
+            windowManager_ = 0;
+            return false;
+        }
+        poll(nullptr, 0, 20);
     }
     return false;
 }

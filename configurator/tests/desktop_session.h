@@ -28,7 +28,7 @@ public:
     std::string run(const std::string& command) const;
 
 private:
-    bool waitForWindowManager() const;
+    bool waitForWindowManager();
     pid_t server_ = 0;
     pid_t windowManager_ = 0;
     std::string display_;

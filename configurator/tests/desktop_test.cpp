@@ -167,6 +167,24 @@ TEST_F(DesktopTest, AboutAndExecuteAreDialogsOfTheMainWindowThatEscCloses)
     EXPECT_TRUE(waitUntil([this] { return viewable(nativeWindowId(mainWindow)); }));
 }
 
+// The About box opens with the focus on OK: Enter, the first key the user
+// presses, closes it.
+TEST_F(DesktopTest, EnterRightAfterTheAboutBoxOpensClosesIt)
+{
+    ModalScript script;
+    script.inspectFrame([this](IFrameWindow& frame) {
+        const unsigned long id = nativeWindowId(&frame);
+        EXPECT_TRUE(waitUntil([&] { return viewable(id) && activeWindow() == id; }));
+        x("xdotool key Return");
+        EXPECT_TRUE(waitUntil([&] { return !frame.isVisible(); }));
+        EXPECT_EQ(frame.result(), 2u);
+        if (frame.isVisible())
+            frame.dismiss(IFrameWindow::dismissedByClose);
+    });
+    sendCommand(5010);
+    EXPECT_TRUE(script.finished());
+}
+
 TEST_F(DesktopTest, HelpWindowWorksWhileExecuteIsOpen)
 {
     ModalScript script;

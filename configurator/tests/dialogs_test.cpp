@@ -2,6 +2,7 @@
 #include "button.h"
 #include "dialog_units.h"
 #include "help_window.h"
+#include "layout_fit.h"
 #include "main_help.h"
 #include "program_fixture.h"
 
@@ -38,7 +39,7 @@ TEST_F(ProgramTest, AboutBoxShowsNameDescriptionAndVersion)
                                {104, "Configuration Utility", IRectangle(34, 67, 120, 75)},
                                {103, "Version 0.95", IRectangle(38, 54, 116, 62)},
                                {2, "OK", IRectangle(57, 6, 97, 20)}});
-        EXPECT_TRUE(saveScreenshot(&frame, "about_box.png"));
+        expectFitAndSaveScreenshot(frame.widget(), "about_box.png");
         findWindowAs<IPushButton>(&frame, 2)->click();
         EXPECT_EQ(frame.result(), 2u);
     });
@@ -79,7 +80,7 @@ TEST_F(ProgramTest, ExecuteDialogListsTheJobTypesAndStartsNothing)
             ICommandEvent press(IEvent::command, findWindow(&frame, id), id);
             EXPECT_TRUE(findWindow(&frame, id)->raiseEvent(press)) << id;
         }
-        EXPECT_TRUE(saveScreenshot(&frame, "execute_dialog.png"));
+        expectFitAndSaveScreenshot(frame.widget(), "execute_dialog.png");
         findWindowAs<IPushButton>(&frame, 2)->click();
         EXPECT_EQ(frame.result(), 2u);
     });
@@ -108,6 +109,21 @@ TEST_F(ProgramTest, EscDismissesAboutAndExecuteWithTheResultOfClosingThem)
     sendCommand(5005);
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(script.seen().size(), 2u);
+}
+
+TEST_F(ProgramTest, EnterRightAfterTheAboutBoxOpensPressesOK)
+{
+    ModalScript script;
+    script.inspectFrame([](IFrameWindow& frame) {
+        EXPECT_TRUE(findWindow(&frame, 2)->hasFocus());
+        pressDialogKey(&frame, DialogKey::enter);
+        EXPECT_FALSE(frame.isVisible());
+        EXPECT_EQ(frame.result(), 2u);
+        if (frame.isVisible())
+            frame.dismiss(IFrameWindow::dismissedByClose);
+    });
+    sendCommand(5010);
+    EXPECT_TRUE(script.finished());
 }
 
 TEST_F(ProgramTest, EnterInExecutePressesTheFocusedButtonNotAnother)

@@ -2,6 +2,7 @@
 // job selector and the exception list, the fields, the Sysop refusal, Insert,
 // Copy, Delete and Save, and pages whose lines no longer stand for the lists.
 #include "dialog_units.h"
+#include "layout_fit.h"
 #include "page_fixture.h"
 
 namespace {
@@ -150,7 +151,7 @@ TYPED_TEST(ExceptionsPageTest, ShowsItsControlsAtTheirPlaces)
     second.toSysop = 1;
     this->open();
     this->exceptionList().select(1);
-    EXPECT_TRUE(saveScreenshot(this->frame, std::string(JobType<TypeParam>::name) + "_exceptions_page.png"));
+    expectFitAndSaveScreenshot(this->frame->widget(), std::string(JobType<TypeParam>::name) + "_exceptions_page.png");
     struct Case {
         unsigned long id;
         IString text;

@@ -20,6 +20,7 @@
 #include "frame_window.h"
 #include "handler.h"
 #include "help_window.h"
+#include "layout_fit.h"
 #include "main_help.h"
 #include "menu_bar.h"
 #include "program_resources.h"
@@ -194,7 +195,7 @@ TEST(MainHelp, HelpWindowShowsThePanelsOfTheInstalledLibrary)
     const QString shown = MainHelpWindow->widget()->findChild<QTextBrowser*>()->toPlainText();
     EXPECT_TRUE(shown.startsWith("System page")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("squish.cfg"));
-    EXPECT_TRUE(saveScreenshot(MainHelpWindow->widget(), "tulm2_help_window.png"));
+    expectFitAndSaveScreenshot(MainHelpWindow->widget(), "tulm2_help_window.png");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // of each type made only on the pages, saved, and run by the real tulmex.
 #include "example_node.h"
 #include "job_page_fixture.h"
+#include "layout_fit.h"
 #include "tulmex_runner.h"
 
 using namespace example_node;
@@ -38,7 +39,7 @@ TEST_F(ExampleNodeTest, EachPageShowsAJobOfTheExampleNode)
         choose(s.line);
         EXPECT_EQ(entry(c.comment).text(), s.comment);
         EXPECT_EQ(control<IComboBox>(c.source).text(), s.source);
-        EXPECT_TRUE(saveScreenshot(frame, std::string("job_page_") + s.page + ".png"));
+        expectFitAndSaveScreenshot(frame->widget(), std::string("job_page_") + s.page + ".png");
     }
 }
 

@@ -9,6 +9,7 @@
 #include "dialog_units.h"
 #include "exception.h"
 #include "desktop.h"
+#include "layout_fit.h"
 #include "program_fixture.h"
 #include "system_page.h"
 
@@ -90,7 +91,7 @@ TEST_F(ProgramTest, FreshStartShowsTitleMenuIconAndEmptyModel)
     ASSERT_NE(client, nullptr);
     EXPECT_EQ(client->id(), 1016u);
     EXPECT_TRUE(backgroundColorOf(mainWindow) == IColor(255, 255, 255));
-    EXPECT_TRUE(saveScreenshot(mainWindow, "main_window.png"));
+    expectFitAndSaveScreenshot(mainWindow->widget(), "main_window.png");
 }
 
 TEST_F(ProgramTest, StartRectangleIsTheDialogUnitRectangleOnTheScreen)

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <QAction>
+#include <QImage>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,6 +17,7 @@
 #include "help_library.h"
 #include "menu_bar.h"
 #include "program_resources.h"
+#include "ui_driver.h"
 
 namespace {
 
@@ -117,7 +119,18 @@ TEST(Resources, IconsHoldOnePictureInTwoSizes)
     IFrameWindow frame(MAIN_WINDOW_ID, nullptr, nullptr, IRectangle(), IFrameWindow::defaultStyle() | FS_ICON);
     const QList<QSize> sizes = frame.mainWindow()->windowIcon().availableSizes();
     EXPECT_EQ(sizes, (QList<QSize>{QSize(32, 32), QSize(40, 40)}));
-    EXPECT_TRUE(frame.mainWindow()->windowIcon().pixmap(QSize(40, 40)).save("tulm2_icon_40.png", "PNG"));
+    // The 40-pixel picture is drawn whole, in colours, not scaled from the 32-pixel one.
+    const QImage large = frame.mainWindow()->windowIcon().pixmap(QSize(40, 40)).toImage();
+    const QImage small = frame.mainWindow()->windowIcon().pixmap(QSize(32, 32)).toImage();
+    EXPECT_EQ(large.size(), QSize(40, 40));
+    EXPECT_EQ(small.size(), QSize(32, 32));
+    std::set<QRgb> colours;
+    for (int y = 0; y < large.height(); ++y)
+        for (int x = 0; x < large.width(); ++x)
+            colours.insert(large.pixel(x, y));
+    EXPECT_GE(colours.size(), 3u);
+    EXPECT_NE(large, small.scaled(40, 40));
+    EXPECT_TRUE(large.save(QString::fromStdString(screenshotPath("tulm2_icon_40.png")), "PNG"));
 }
 
 unsigned long panelOf(unsigned long subtable, unsigned long id)

@@ -1,8 +1,12 @@
 // The System page: its controls, and its entries writing into the globals on
 // every keystroke.
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QTest>
 
 #include "dialog_units.h"
+#include "layout_fit.h"
 #include "program_fixture.h"
 #include "system_page.h"
 
@@ -53,7 +57,7 @@ TEST_F(SystemPageTest, ShowsItsControlsAndTheGlobals)
     }
     EXPECT_TRUE(findWindowAs<IPushButton>(page, 3105)->isHelpButton());
     EXPECT_EQ(ConfigModified, 0);
-    EXPECT_TRUE(saveScreenshot(frame, "configuration_window.png"));
+    expectFitAndSaveScreenshot(frame->widget(), "configuration_window.png");
 }
 
 TEST_F(SystemPageTest, EveryKeystrokeReachesItsGlobalAndMarksTheChange)
@@ -81,6 +85,33 @@ TEST_F(SystemPageTest, EveryKeystrokeReachesItsGlobalAndMarksTheChange)
         EXPECT_EQ(*c.global, "") << c.id;
         EXPECT_EQ(ConfigModified, 1) << c.id;
     }
+}
+
+// Text with a line break pasted into an entry is refused: the configuration
+// file still reads back as it was written, record by record.
+TEST_F(SystemPageTest, APastedLineBreakReachesNoGlobalAndNoFile)
+{
+    KillJob* job = appendEndEntry(KillJobList);
+    job->comment = "After the log file";
+    for (unsigned long id : {3102ul, 3103ul, 3104ul}) {
+        auto* line = static_cast<QLineEdit*>(control(id)->widget());
+        line->setFocus();
+        QApplication::clipboard()->setText("x\ny");
+        QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(line->text().indexOf('\n'), -1) << id;
+    }
+    EXPECT_EQ(SysopName, "Joe");
+    EXPECT_EQ(SquishCfgPath, "C:\\SQUISH");
+    EXPECT_EQ(LogFile, ".\\tulm2.log");
+
+    QuietNotices notices;
+    const std::string file = dir.file("pasted.cfg");
+    saveConfiguration(file.c_str(), notices);
+    loadConfiguration(file.c_str(), notices);
+    EXPECT_EQ(SysopName, "Joe");
+    EXPECT_EQ(LogFile, ".\\tulm2.log");
+    ASSERT_NE(KillJobList.first, KillJobList.end);
+    EXPECT_EQ(KillJobList.first->comment, "After the log file");
 }
 
 TEST_F(SystemPageTest, RefreshShowsTheGlobalsWithoutMarkingAChange)

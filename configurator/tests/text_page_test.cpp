@@ -1,9 +1,14 @@
 // The Forward and Reject text pages on real widgets: the job selector, the
 // text and its position, Save, and pages whose lines no longer stand for the
 // job list.
+#include <QAccessible>
+#include <QTest>
+
 #include "dialog_units.h"
+#include "layout_fit.h"
 #include "multi_line_edit.h"
 #include "page_fixture.h"
+#include "ui_test_support.h"
 
 namespace {
 
@@ -64,7 +69,7 @@ TYPED_TEST(TextPageTest, ShowsItsControlsAtTheirPlaces)
     shown.textOnTop = 1;
     JobType<TypeParam>::list().current = &shown;
     this->revisit();
-    EXPECT_TRUE(saveScreenshot(this->frame, std::string(JobType<TypeParam>::name) + "_text_page.png"));
+    expectFitAndSaveScreenshot(this->frame->widget(), std::string(JobType<TypeParam>::name) + "_text_page.png");
     JobType<TypeParam>::list().current = JobType<TypeParam>::list().first;
     this->revisit();
     struct Case {
@@ -207,6 +212,47 @@ TYPED_TEST(TextPageTest, LinesOfALoadedTextComeBackAsTheSameLines)
 
     this->saveAndLoad();
     EXPECT_EQ(jobsOf<TypeParam>()[0]->appendText, "First line\r\rThird line");
+}
+
+// Every byte but the line ends, the no-break space FF at the ends of lines
+// too, comes back from the file after a Save on the page as it was stored.
+TYPED_TEST(TextPageTest, SaveStoresBackEveryByteTheTextShows)
+{
+    std::string bytes;
+    for (int byte = 1; byte < 256; ++byte)
+        if (byte != '\n' && byte != '\r')
+            bytes += static_cast<char>(byte);
+    const IString stored = "\xFF" + bytes.substr(0, 120) + "\xFF\r\xFF\xFF\r" + bytes.substr(120) + "\r\xFF";
+    addJob<TypeParam>("Every byte").appendText = stored;
+    this->saveAndLoad();
+    ASSERT_EQ(jobsOf<TypeParam>()[0]->appendText, stored);
+
+    this->open();
+    this->press(this->page, SAVE);
+    this->saveAndLoad();
+    EXPECT_EQ(jobsOf<TypeParam>()[0]->appendText, stored);
+}
+
+// A screen reader hears the two position buttons as radio buttons; Tab types
+// a tab into the text, Ctrl+Tab and Ctrl+Shift+Tab leave it.
+TYPED_TEST(TextPageTest, RadioButtonsAreAnnouncedAsSuchAndCtrlTabLeavesTheText)
+{
+    addJob<TypeParam>("Job");
+    this->open();
+    for (IRadioButton* button : {&this->onTop(), &this->atEnd()}) {
+        QAccessibleInterface* announced = QAccessible::queryAccessibleInterface(button->widget());
+        ASSERT_NE(announced, nullptr);
+        EXPECT_EQ(announced->role(), QAccessible::RadioButton) << button->id();
+    }
+    ASSERT_TRUE(showActive(this->frame->widget()));
+    this->text().setFocus();
+    QTest::keyClick(this->text().widget(), Qt::Key_Tab);
+    EXPECT_EQ(this->text().text(), "\t");
+    QTest::keyClick(this->text().widget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(findWindow(this->page, SAVE)->hasFocus());
+    this->text().setFocus();
+    QTest::keyClick(this->text().widget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(this->atEnd().hasFocus());
 }
 
 TYPED_TEST(TextPageTest, TheSelectorShowsStaleCommentsUntilItsFlagIsCleared)

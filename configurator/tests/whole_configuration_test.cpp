@@ -2,6 +2,7 @@
 // job of each type, exceptions on two of them, the Forward and Reject texts.
 // Saved with File Save as and run by the real tulmex on the example node.
 #include "example_node.h"
+#include "layout_fit.h"
 #include "list_box.h"
 #include "page_fixture.h"
 #include "tulmex_runner.h"
@@ -127,7 +128,7 @@ TEST_F(WholeConfigurationTest, AConfigurationMadeOnThePagesRunsInTulmex)
     onPage(13);
     retype(105, "Hans Meier");
     click(120);
-    EXPECT_TRUE(saveScreenshot(frame, "whole_configuration_kill_exceptions.png"));
+    expectFitAndSaveScreenshot(frame->widget(), "whole_configuration_kill_exceptions.png");
 
     {
         ModalScript script;

@@ -113,7 +113,6 @@ IRadioButton::IRadioButton(unsigned long id, IWindow* parent, IWindow* owner, co
                            IStyle style)
     : IButton(id, parent, owner, new QRadioButton(parentWidgetFor(parent)), style | WS_VISIBLE)
 {
-    button()->setAutoExclusive(false);
     if (QWidget* holder = button()->parentWidget())
         radioGroupFor(holder, (style & WS_GROUP) != 0)->addButton(button());
     QObject::connect(button(), &QAbstractButton::clicked, signalContext(), [this] { raiseSelected(this); });

@@ -5,6 +5,7 @@
 
 #include "event.h"
 #include "exception.h"
+#include "line_entry.h"
 
 namespace {
 QComboBox* box(QWidget* widget) { return static_cast<QComboBox*>(widget); }
@@ -18,12 +19,11 @@ IComboBox::IComboBox(unsigned long id, IWindow* parent, IWindow* owner, const IR
     combo->setInsertPolicy(QComboBox::NoInsert);
     QObject::connect(combo, &QComboBox::activated, signalContext(), [this] { raiseSelected(); });
     if (QLineEdit* line = combo->lineEdit()) {
-        line->setMaxLength(32767);
         // What is typed stays as typed: no completion to a line, and leaving the
         // entry field selects no line whose text it equals.
         combo->setCompleter(nullptr);
         QObject::disconnect(line, &QLineEdit::editingFinished, combo, nullptr);
-        combo->setValidator(newEncodingValidator(combo));
+        makeLineEntry(line, combo);
         QObject::connect(line, &QLineEdit::textEdited, signalContext(), [this, combo, line](const QString& typed) {
             if (combo->currentIndex() >= 0 && combo->itemText(combo->currentIndex()) != typed) {
                 const int cursor = line->cursorPosition();

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "event.h"
+#include "line_entry.h"
 
 namespace {
 constexpr int frameMargin = 3;
@@ -12,8 +13,7 @@ IEntryField::IEntryField(unsigned long id, IWindow* parent, IWindow* owner, cons
     : ITextControl(id, parent, owner, new QLineEdit(parentWidgetFor(parent)), style | WS_VISIBLE)
 {
     auto* line = static_cast<QLineEdit*>(widget());
-    line->setMaxLength(32767);
-    line->setValidator(newEncodingValidator(line));
+    makeLineEntry(line, line);
     QObject::connect(line, &QLineEdit::textEdited, signalContext(), [this] {
         IControlEvent event(IEvent::edit, this, this->id());
         raiseEvent(event);

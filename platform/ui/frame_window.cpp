@@ -154,6 +154,7 @@ unsigned long IFrameWindow::showModally()
         centreOverOwner();
     setProgramModal(mainWindow());
     mainWindow()->show();
+    focusFirstTabStop();
     loop.exec();
     modalLoop_ = nullptr;
     if (widget()) {
@@ -162,6 +163,18 @@ unsigned long IFrameWindow::showModally()
     }
     IApplication::current().rethrowPending();
     return result_;
+}
+
+void IFrameWindow::focusFirstTabStop()
+{
+    QWidget* frame = mainWindow();
+    for (QWidget* next = frame->nextInFocusChain(); next != frame; next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(frame) && next->isEnabled() &&
+            frame->isAncestorOf(next)) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void IFrameWindow::makeDialog()

@@ -8,8 +8,9 @@
 // raises the system command SC_CLOSE; a handler that consumes it keeps the
 // frame open. A modeless frame is destroyed when closed; closing a frame
 // without owner ends the message loop. showModally() runs a nested loop until
-// dismiss(result) or a close (result 2); Esc that no control takes closes a
-// modal frame as its system menu does. A modal frame is shown as a dialog
+// dismiss(result) or a close (result 2); a modal frame opens with the focus
+// on its first tab-stop control, and Esc that no control takes closes it as
+// its system menu does. A modal frame is shown as a dialog
 // window of its owner that cannot be minimised (see modality.h for what it blocks). A modal frame with FCF_SHELLPOSITION
 // whose place the program did not choose is centred over its owner.
 #pragma once
@@ -66,6 +67,7 @@ private:
     // A modal frame is a dialog window, transient for its owner, without minimise button.
     void makeDialog();
     void centreOverOwner();
+    void focusFirstTabStop();
     IStyle style_;
     IWindow* client_ = nullptr;
     QEventLoop* modalLoop_ = nullptr;

@@ -4,13 +4,15 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 
 #include "event.h"
 
 namespace {
 
 // A plain text edit that takes no character its text encoding cannot hold,
-// whether typed, composed, pasted or dropped.
+// whether typed, composed, pasted or dropped. Tab inserts a tab; Ctrl+Tab and
+// Ctrl+Shift+Tab move the focus on, as in Qt's own text editors.
 class EncodingTextEdit : public QPlainTextEdit {
 public:
     using QPlainTextEdit::QPlainTextEdit;
@@ -18,7 +20,11 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (takes(event->text()))
+        // QPlainTextEdit's own focusNextPrevChild keeps the focus while Tab inserts tabs.
+        if (movesFocus(*event))
+            QAbstractScrollArea::focusNextPrevChild(event->key() == Qt::Key_Tab &&
+                                                   !(event->modifiers() & Qt::ShiftModifier));
+        else if (takes(event->text()))
             QPlainTextEdit::keyPressEvent(event);
     }
 
@@ -35,6 +41,12 @@ protected:
     }
 
 private:
+    static bool movesFocus(const QKeyEvent& event)
+    {
+        return (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab) &&
+               (event.modifiers() & Qt::ControlModifier);
+    }
+
     bool takes(const QString& text) const { return isEncodable(text, textEncodingOf(this)); }
 };
 
@@ -61,8 +73,11 @@ IMultiLineEdit::IMultiLineEdit(unsigned long id, IWindow* parent, IWindow* owner
 
 IString IMultiLineEdit::text() const
 {
-    QString text = static_cast<QPlainTextEdit*>(widget())->toPlainText();
-    text.replace('\n', "\r\n");
+    // The raw text: the plain text would turn no-break spaces into blanks.
+    // Lines end in paragraph separators, or in line separators (Shift+Enter).
+    QString text = static_cast<QPlainTextEdit*>(widget())->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, "\r\n");
+    text.replace(QChar::LineSeparator, "\r\n");
     return textOf(text, textEncoding());
 }
 

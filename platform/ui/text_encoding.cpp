@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QValidator>
 #include <QVariant>
 #include <QWidget>
 
@@ -116,22 +115,3 @@ void setTextEncodingOf(QWidget* widget, ITextEncoding encoding)
 {
     widget->setProperty(ENCODING_PROPERTY, static_cast<int>(encoding));
 }
-
-namespace {
-
-class EncodingValidator : public QValidator {
-public:
-    explicit EncodingValidator(QWidget* control) : QValidator(control), control_(control) {}
-
-    State validate(QString& input, int&) const override
-    {
-        return isEncodable(input, textEncodingOf(control_)) ? Acceptable : Invalid;
-    }
-
-private:
-    QWidget* control_;
-};
-
-}  // namespace
-
-QValidator* newEncodingValidator(QWidget* control) { return new EncodingValidator(control); }

@@ -24,8 +24,3 @@ IString encodedText(const QString& text, ITextEncoding encoding);
 // unless its window was told otherwise).
 ITextEncoding textEncodingOf(const QWidget* widget);
 void setTextEncodingOf(QWidget* widget, ITextEncoding encoding);
-
-class QValidator;
-// A validator for an entry of `control` (owned by it) that refuses input
-// holding a character that the control's text encoding cannot hold.
-QValidator* newEncodingValidator(QWidget* control);

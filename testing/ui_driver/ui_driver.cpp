@@ -1,6 +1,8 @@
 #include "ui_driver.h"
 
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -23,6 +25,7 @@
 
 #include "frame_window.h"
 #include "help_window.h"
+#include "temp_dir.h"
 #include "text_control.h"
 #include "window.h"
 
@@ -324,16 +327,32 @@ IColor backgroundColorOf(IWindow* window)
     return IColor(color.red(), color.green(), color.blue());
 }
 
-bool saveScreenshot(IWindow* window, const std::string& path)
+std::string screenshotPath(const std::string& name)
 {
-    return window->widget()->grab().save(QString::fromStdString(path), "PNG");
+    if (const char* kept = std::getenv("TULM_SCREENSHOTS"); kept && *kept) {
+        std::error_code ignored;  // a directory that cannot be made fails the save
+        std::filesystem::create_directories(kept, ignored);
+        return (std::filesystem::path(kept) / name).string();
+    }
+    static const TempDir pictures;
+    return pictures.file(name);
 }
 
-bool saveScreenArea(const IRectangle& area, const std::string& path)
+bool saveScreenshot(IWindow* window, const std::string& name)
+{
+    return saveScreenshot(window->widget(), name);
+}
+
+bool saveScreenshot(QWidget* widget, const std::string& name)
+{
+    return widget->grab().save(QString::fromStdString(screenshotPath(name)), "PNG");
+}
+
+bool saveScreenArea(const IRectangle& area, const std::string& name)
 {
     return QGuiApplication::primaryScreen()
         ->grabWindow(0, area.minX(), area.minY(), area.width(), area.height())
-        .save(QString::fromStdString(path), "PNG");
+        .save(QString::fromStdString(screenshotPath(name)), "PNG");
 }
 
 bool screenShows(IWindow* window, const IPoint& topLeft)

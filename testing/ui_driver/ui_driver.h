@@ -17,6 +17,7 @@
 class IFrameWindow;
 class IHelpWindow;
 class IWindow;
+class QWidget;
 
 // Answers the modal windows that open while it lives, one step per window, in
 // the order they appear. A modal window that finds no step left is rejected
@@ -100,11 +101,17 @@ IRectangle screenGeometry(IWindow* window);
 // Background colour of the window's widget.
 IColor backgroundColorOf(IWindow* window);
 
-// Saves a picture of the window (frame with its client) as a PNG file.
-bool saveScreenshot(IWindow* window, const std::string& path);
+// The file for a screenshot named `name`: in the directory that the
+// environment variable TULM_SCREENSHOTS names, for looking at the pictures,
+// else in a temporary directory of the test program, removed when it ends.
+std::string screenshotPath(const std::string& name);
+// Saves a picture of the window (frame with its client) as the PNG file screenshotPath(name).
+bool saveScreenshot(IWindow* window, const std::string& name);
+// The same for a top-level widget that is no window of the library (a message box).
+bool saveScreenshot(QWidget* widget, const std::string& name);
 // Saves a part of the screen (origin top left) as the desktop shows it, with
-// the decorations of the window manager.
-bool saveScreenArea(const IRectangle& area, const std::string& path);
+// the decorations of the window manager, as the PNG file screenshotPath(name).
+bool saveScreenArea(const IRectangle& area, const std::string& name);
 // Whether the screen, at `topLeft` (origin top left), shows what the window draws.
 bool screenShows(IWindow* window, const IPoint& topLeft);
 

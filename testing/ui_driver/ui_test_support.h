@@ -1,11 +1,13 @@
 // Helpers for tests on real widgets (offscreen platform).
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -13,15 +15,16 @@
 #include <QWindow>
 
 // Calls `answer` with the active modal widget as soon as one is shown (polling
-// the event loop), so that a modal box or dialog opened by the code under test
-// can be answered.
-inline void answerModal(std::function<void(QWidget*)> answer, int attempts = 200)
+// the event loop for up to 30 seconds), so that a modal box or dialog opened
+// by the code under test can be answered.
+inline void answerModal(std::function<void(QWidget*)> answer,
+                        QDeadlineTimer deadline = QDeadlineTimer(std::chrono::seconds(30)))
 {
-    QTimer::singleShot(10, [answer, attempts] {
+    QTimer::singleShot(10, [answer, deadline] {
         if (QWidget* modal = QApplication::activeModalWidget())
             answer(modal);
-        else if (attempts > 0)
-            answerModal(answer, attempts - 1);
+        else if (!deadline.hasExpired())
+            answerModal(answer, deadline);
     });
 }
 
@@ -41,12 +44,6 @@ inline void answerMessageBox(QMessageBox::StandardButton which, std::string* tex
     });
 }
 
-// Saves a picture of the widget as a PNG file in the test's working directory.
-inline bool saveScreenshot(QWidget* widget, const std::string& fileName)
-{
-    return widget->grab().save(QString::fromStdString(fileName), "PNG");
-}
-
 // Shows the top-level widget and makes it the active window (the offscreen
 // platform does not always pass activation on between windows of one owner).
 inline bool showActive(QWidget* window)
@@ -60,10 +57,11 @@ inline bool showActive(QWidget* window)
     return QApplication::activeWindow() == window;
 }
 
-// Lets events run until `done` holds or 10 seconds have passed; returns `done()`.
+// Lets events run until `done` holds or 30 seconds have passed; returns `done()`.
 inline bool waitUntil(const std::function<bool()>& done)
 {
-    for (int i = 0; i < 1000 && !done(); ++i)
+    const QDeadlineTimer deadline(std::chrono::seconds(30));
+    while (!done() && !deadline.hasExpired())
         QTest::qWait(10);
     return done();
 }

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <string>
 #include <sys/wait.h>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -35,6 +37,31 @@ pid_t startWaitingChild(const char* input) {
     return child;
 }
 
+// Whether `done` holds within `limit`, looking every millisecond.
+bool holdsWithin(std::chrono::seconds limit, const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        poll(nullptr, 0, 1);
+    }
+    return true;
+}
+
+// The terminal of `master` is in the mode that waitForKey sets while it waits.
+bool inKeyWaitMode(int master) {
+    termios mode{};
+    return tcgetattr(master, &mode) == 0 && !(mode.c_lflag & (ICANON | ECHO)) && mode.c_cc[VMIN] == 1;
+}
+
+// Whether the process sleeps (its state in /proc is 'S').
+bool isSleeping(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t nameEnd = line.rfind(')');
+    return nameEnd != std::string::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] == 'S';
+}
+
 int exitCodeOf(pid_t child) {
     int status = 0;
     waitpid(child, &status, 0);
@@ -54,7 +81,10 @@ TEST(Keyboard, WaitsForAKeyAndLeavesItUnread) {
     ASSERT_EQ(unlockpt(master), 0);
     pid_t child = startWaitingChild(ptsname(master));
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The child sleeps inside waitForKey: asleep while the terminal is in its mode.
+    EXPECT_TRUE(holdsWithin(std::chrono::seconds(30), [&] {
+        return inKeyWaitMode(master) && isSleeping(child) && inKeyWaitMode(master);
+    })) << "never waited for the key";
     int status = 0;
     EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "returned before a key was pressed";
 

@@ -1,12 +1,14 @@
 #include <string>
 #include <vector>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include "entry_field.h"
 #include "exception.h"
 #include "handler.h"
+#include "layout_fit.h"
 #include "list_box.h"
 #include "multi_line_edit.h"
 #include "spin_button.h"
@@ -187,6 +190,29 @@ TEST(CheckAndRadioButtons, ProgramSelectionRaisesNothingAndClicksRaiseSelected)
     EXPECT_FALSE(kind1.isSelected());
     EXPECT_TRUE(other1.isSelected());
     EXPECT_EQ(page.log, std::vector<std::string>{"selected:4117"});
+    QTest::mouseClick(kind0.widget(), Qt::LeftButton, Qt::NoModifier, QPoint(6, 5));
+    EXPECT_TRUE(kind0.isSelected());
+}
+
+// Assistive technologies hear each button as what it is.
+TEST(CheckAndRadioButtons, AreAnnouncedByTheirKind)
+{
+    RecordingPage page;
+    ICheckBox box(101, &page, &page, IRectangle(15, 65, 90, 75));
+    IRadioButton first(1059, &page, &page, IRectangle(6, 11, 69, 21), WS_VISIBLE | WS_GROUP);
+    IRadioButton second(1069, &page, &page, IRectangle(74, 11, 163, 21));
+    IPushButton push(2, &page, &page, IRectangle(6, 30, 69, 40));
+    const std::pair<IWindow*, QAccessible::Role> roles[] = {
+        {&box, QAccessible::CheckBox},
+        {&first, QAccessible::RadioButton},
+        {&second, QAccessible::RadioButton},
+        {&push, QAccessible::Button},
+    };
+    for (const auto& [button, role] : roles) {
+        QAccessibleInterface* announced = QAccessible::queryAccessibleInterface(button->widget());
+        ASSERT_NE(announced, nullptr) << button->id();
+        EXPECT_EQ(announced->role(), role) << button->id();
+    }
 }
 
 TEST(ListBox, ExtendedSelectionAndSelectionEvents)
@@ -244,6 +270,28 @@ TEST(SpinButtonAndMultiLineEdit, UserChangesRaiseEditProgramChangesDoNot)
     EXPECT_EQ(page.log, std::vector<std::string>{"edit:1039"});
     text.removeAll();
     EXPECT_EQ(text.text(), "");
+}
+
+// Tab inserts a tab into a multi-line edit; Ctrl+Tab and Ctrl+Shift+Tab move
+// the focus on to the next and the previous control.
+TEST(MultiLineEdit, TabIsATabAndCtrlTabMovesTheFocus)
+{
+    RecordingPage page;
+    IEntryField before(1, &page, &page, IRectangle(5, 250, 200, 270), WS_VISIBLE | WS_TABSTOP);
+    IMultiLineEdit text(2, &page, &page, IRectangle(5, 100, 200, 240), WS_VISIBLE | MLS_BORDER | WS_TABSTOP);
+    IEntryField after(3, &page, &page, IRectangle(5, 50, 200, 70), WS_VISIBLE | WS_TABSTOP);
+    ASSERT_TRUE(showActive(page.widget()));
+
+    text.setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(text.hasFocus());
+    EXPECT_EQ(text.text(), "\t");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(after.hasFocus());
+    text.setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(before.hasFocus());
+    EXPECT_EQ(text.text(), "\t");
 }
 
 TEST(PushButton, EnterPressesTheDefaultButtonAndMnemonicsKeepTheirMark)
@@ -365,7 +413,18 @@ TEST(Screenshot, CanvasWithEachControlKind)
     help.setText("Help");
     page.widget()->show();
     QApplication::processEvents();
-    EXPECT_TRUE(saveScreenshot(page.widget(), "ui_canvas_controls.png"));
+    expectFitAndSaveScreenshot(page.widget(), "ui_canvas_controls.png");
+
+    // The picture shows which radio button is chosen: the marks of the chosen
+    // and the other one differ, and change places with the choice.
+    const int mark = QApplication::style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth);
+    const auto markOf = [mark](IWindow& button) { return button.widget()->grab(QRect(0, 0, mark, mark)).toImage(); };
+    const QImage chosen = markOf(atEnd);
+    const QImage other = markOf(onTop);
+    EXPECT_NE(chosen, other);
+    onTop.select();
+    EXPECT_EQ(markOf(onTop), chosen);
+    EXPECT_EQ(markOf(atEnd), other);
 }
 
 }  // namespace

@@ -127,6 +127,28 @@ TEST_F(FrameTest, ModalLoopEndsWithTheDismissResultOrTwoOnClose)
     EXPECT_EQ(dialog.showModally(), IFrameWindow::dismissedByClose);
 }
 
+// A modal frame opens with the focus on its first tab-stop control, so that
+// Enter presses the push button there at once.
+TEST_F(FrameTest, AModalFrameOpensWithTheFocusOnItsFirstTabStop)
+{
+    IFrameWindow dialog(2001, nullptr, nullptr, IRectangle(0, 0, 200, 100));
+    ICanvas client(2001, &dialog, &dialog);
+    dialog.setClient(&client);
+    IEntryField noStop(3, &client, &client, IRectangle(10, 60, 150, 80));
+    IPushButton ok(2, &client, &client, IRectangle(10, 10, 90, 30), WS_VISIBLE | WS_TABSTOP);
+    IPushButton cancel(4, &client, &client, IRectangle(100, 10, 180, 30), WS_VISIBLE | WS_TABSTOP);
+    CommandLog log;
+    log.handleEventsFor(&client);
+    answerModal([&](QWidget* modal) {
+        EXPECT_TRUE(ok.hasFocus());
+        keyAsUser(modal, Qt::Key_Return);
+        dialog.dismiss(1);
+    });
+    dialog.setFocus();  // as a program does before it shows a modal frame
+    dialog.showModally();
+    EXPECT_EQ(log.commands, std::vector<unsigned long>{2});
+}
+
 TEST_F(FrameTest, EscClosesAModalFrameAsItsSystemMenuDoesAndLeavesAModelessOneOpen)
 {
     IFrameWindow dialog(2001, nullptr, nullptr, IRectangle(0, 0, 200, 100));

@@ -13,6 +13,7 @@
 #include "handler.h"
 #include "notebook.h"
 #include "entry_field.h"
+#include "layout_fit.h"
 #include "static_text.h"
 #include "ui_test_support.h"
 
@@ -164,7 +165,7 @@ TEST_F(NotebookTest, NoMinorTabRowAboveASectionWithoutMinorTabs)
     EXPECT_LT(book.tabBarOf(handles[2])->geometry().bottom(), belowMinorTabs);
     book.turnToPage(handles[2]);
     QApplication::processEvents();
-    EXPECT_TRUE(saveScreenshot(frame.widget(), "notebook_minor_tab.png"));
+    expectFitAndSaveScreenshot(frame.widget(), "notebook_minor_tab.png");
 }
 
 TEST_F(NotebookTest, TabAndPageButtonSizesAndTheMinimumSize)

@@ -1,6 +1,6 @@
 // Texts of the controls: shown and stored in code page 437, or in UTF-8 for a
 // control that holds a file name; a character that the code page cannot hold
-// is not taken.
+// is not taken, nor is a line break in a one-line entry.
 #include <string>
 #include <vector>
 
@@ -120,6 +120,63 @@ TEST(CodePage, ComboBoxListBoxAndMultiLineEditConvertBothWays)
     EXPECT_EQ(edit.text(), "Gr\x81\xE1\r\n\x94");
     paste(plain, "\u00e9");
     EXPECT_EQ(edit.text(), "Gr\x81\xE1\r\n\x94\x82");
+}
+
+// Every byte but the line ends, in lines as the multi-line edit gives them.
+TEST(CodePage, AMultiLineEditGivesBackEveryByteItShows)
+{
+    std::string bytes;
+    for (int byte = 1; byte < 256; ++byte)
+        if (byte != '\n' && byte != '\r')
+            bytes += static_cast<char>(byte);
+    const IString text = bytes.substr(0, 100) + "\r\n" + bytes.substr(100) + "\r\n\xFF";
+    ICanvas canvas(1, nullptr, nullptr, IRectangle(0, 0, 400, 300));
+    IMultiLineEdit edit(4, &canvas, &canvas, IRectangle(10, 10, 390, 290));
+    edit.setText(text);
+    EXPECT_EQ(edit.text(), text);
+
+    edit.removeAll();
+    typeKeys(edit.widget(), "a\u00a0b");
+    QTest::keyClick(edit.widget(), Qt::Key_Return);
+    typeKeys(edit.widget(), "c");
+    QTest::keyClick(edit.widget(), Qt::Key_Return, Qt::ShiftModifier);
+    typeKeys(edit.widget(), "d");
+    EXPECT_EQ(edit.text(), "a\xFF" "b\r\nc\r\nd");
+}
+
+// A one-line entry (an entry field, a combination box's entry field) takes
+// no line break: input that brings one is refused, a text from the program
+// is cut at it.
+TEST(CodePage, AOneLineEntryNeverHoldsALineBreak)
+{
+    ICanvas canvas(1, nullptr, nullptr, IRectangle(0, 0, 400, 300));
+    IEntryField entry(2, &canvas, &canvas, IRectangle(10, 10, 200, 30));
+    IComboBox combo(3, &canvas, &canvas, IRectangle(10, 150, 200, 290), IComboBox::defaultStyle() | CBS_DROPDOWN);
+    struct Entry {
+        ITextControl* control;
+        QLineEdit* line;
+    } entries[] = {{&entry, static_cast<QLineEdit*>(entry.widget())},
+                   {&combo, static_cast<QComboBox*>(combo.widget())->lineEdit()}};
+    for (const Entry& e : entries) {
+        for (const char* brought : {"x\ny", "x\r\ny", "x\ry", "\n"}) {
+            e.control->setText("Sysop");
+            e.line->setCursorPosition(2);
+            paste(e.line, brought);
+            EXPECT_EQ(e.control->text(), "Sysop") << e.control->id() << " pasted " << brought;
+            QTest::keyClick(e.line, Qt::Key_Return);
+            EXPECT_EQ(e.control->text(), "Sysop") << e.control->id();
+        }
+        for (const char* set : {"Name\nx", "Name\r\nx", "Name\rx", "Name\n"}) {
+            e.control->setText(set);
+            EXPECT_EQ(e.control->text(), "Name") << e.control->id() << " set " << set;
+        }
+        paste(e.line, "d");
+        EXPECT_EQ(e.control->text(), "Named") << e.control->id();
+    }
+
+    combo.addAsLast("First line\nsecond line");
+    combo.select(0);
+    EXPECT_EQ(combo.text(), "First line");
 }
 
 TEST(CodePage, LabelsAndButtonsShowCodePage437)
