@@ -147,7 +147,7 @@ TEST_F(PagesAfterOpenTest, OpenAgainWhileAWindowIsOpenKeepsEverySourceAndDestina
 
     showAndSaveEveryJob();
     sendCommand(CMD_SAVE);
-    EXPECT_EQ(readFileBytes(node + "/tulm2.cfg"), pristine);
+    EXPECT_TRUE(readFileBytes(node + "/tulm2.cfg") == pristine) << "the saved file differs from the file opened";
 }
 
 // Another file with a group of its own: the Source combos offer the new
@@ -177,7 +177,7 @@ TEST_F(PagesAfterOpenTest, OpenOfAnotherFileOffersItsOwnGroups)
 
     showAndSaveEveryJob();
     sendCommand(CMD_SAVE);
-    EXPECT_EQ(readFileBytes(node + "/other.cfg"), other);
+    EXPECT_TRUE(readFileBytes(node + "/other.cfg") == other) << "the saved file differs from the file opened";
 }
 
 // A configuration whose squish.cfg path names no usable file: the stored
@@ -200,7 +200,7 @@ TEST_F(PagesAfterOpenTest, WithoutUsableSquishCfgEveryStoredAreaIsShownAsStored)
 
     showAndSaveEveryJob();
     sendCommand(CMD_SAVE);
-    EXPECT_EQ(readFileBytes(node + "/elsewhere.cfg"), elsewhere);
+    EXPECT_TRUE(readFileBytes(node + "/elsewhere.cfg") == elsewhere) << "the saved file differs from the file opened";
 }
 
 // New reads the squish.cfg of the path it keeps: a new job offers its areas.
