@@ -1,7 +1,8 @@
-// The job pages of the configuration notebook, one per job type. Each shows
-// the jobs of its type's global list as the lines of the job combo (one line
-// per job, then "> NEW ENTRY <"), the fields of the current job in its
-// controls, and the commands Insert, Copy, Delete, Save and Help. A page holds
+// What the job pages of the configuration notebook share (the five pages
+// themselves are in job_pages.h). Each page shows the jobs of its type's
+// global list as the lines of the job combo (one line per job, then
+// "> NEW ENTRY <"), the fields of the current job in its controls, and the
+// commands Insert, Copy, Delete, Save and Help. A page holds
 // no configuration data of its own: it refreshes from the list on every page
 // turn and writes into the records only when a button is pressed.
 //
@@ -77,7 +78,8 @@ class JobPage : public ICanvas, public ICommandHandler, public ISelectHandler, p
 public:
     ~JobPage() override;
 
-    // The page's refresh: fills the lists whose flags are clear and selects
+    // The page's refresh: brings its lists up to the configuration (those
+    // whose flags are clear, and those that no longer show it) and selects
     // the line of the list's current job, which loads it.
     IWindow& setFocus() override;
     virtual IRectangle dialogRect(const IRectangle& dialogUnits);
