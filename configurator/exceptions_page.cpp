@@ -1,5 +1,7 @@
 #include "exceptions_page.h"
 
+#include <cassert>
+
 #include "dialog_units.h"
 #include "list_positions.h"
 #include "message_box.h"
@@ -156,6 +158,7 @@ JobException* ExceptionsPage<Job>::selectedException(Job& job) const
 {
     if (!exceptionLines.standFor(job.exceptionFirst, job.exceptionEnd, true))
         return nullptr;
+    assert(exceptionList.count() == exceptionLines.count());
     // Another window's Save changes what a line shows.
     long line = 0;
     for (JobException* exception = job.exceptionFirst; exception != job.exceptionEnd; exception = exception->next)

@@ -23,6 +23,7 @@
 // whichever window filled the shared flags.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -265,6 +266,7 @@ void JobPageOf<Job>::makeCurrent(long line)
     Job* job = list_.first;
     for (; line > 0 && job != list_.end; --line)
         job = job->next;
+    assert(line == 0);  // the lines stand for the list
     list_.current = job;
 }
 

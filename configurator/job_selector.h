@@ -6,6 +6,7 @@
 // filled its own selector), so that a line never stands for another job.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "combo_box.h"
@@ -55,6 +56,7 @@ public:
             return list_.first == list_.end ? list_.end : nullptr;
         if (!linesStandForJobs())
             return nullptr;
+        assert(count() == lines_.count());
         const long line = selection();
         return recordAt(list_.first, list_.end, line < 0 ? 0 : line);
     }
