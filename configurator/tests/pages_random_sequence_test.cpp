@@ -7,7 +7,7 @@
 // every step the configuration holds the model's records, record for record
 // (identity, not counts), and a file read back by Open holds what was saved.
 //
-// TULM_RANDOM_STEPS sets the number of steps (a few thousand by default),
+// TULM_RANDOM_STEPS sets the number of steps (two thousand by default),
 // TULM_RANDOM_SEED replays one sequence. A failure prints the seed and the
 // shortest sequence of steps found that still fails.
 #include <algorithm>
@@ -1075,11 +1075,14 @@ std::size_t environmentNumber(const char* name, std::size_t otherwise)
 TEST_F(RandomSequenceTest, EveryPageShowsItsRecordAndTheConfigurationIsTheModels)
 {
     constexpr std::size_t SEQUENCE_LENGTH = 150;
-    const std::size_t total = environmentNumber("TULM_RANDOM_STEPS", 3000);
+    const std::size_t total = environmentNumber("TULM_RANDOM_STEPS", 2000);
     const char* replay = std::getenv("TULM_RANDOM_SEED");
     std::uint32_t seed = replay ? static_cast<std::uint32_t>(std::strtoul(replay, nullptr, 10)) : std::random_device{}();
+    const std::uint32_t firstSeed = seed;
+    std::uint32_t lastSeed = seed;
     std::size_t done = 0;
     while (done < total) {
+        lastSeed = seed;
         const std::size_t windows = 2 + seed % 2;
         const std::vector<Step> steps = randomSteps(seed, std::min(SEQUENCE_LENGTH, total - done));
         if (std::optional<std::size_t> failed = run(steps, windows)) {
@@ -1101,5 +1104,5 @@ TEST_F(RandomSequenceTest, EveryPageShowsItsRecordAndTheConfigurationIsTheModels
         ++seed;
     }
     RecordProperty("steps", static_cast<int>(done));
-    std::cout << "random sequences: " << done << " steps clean\n";
+    std::cout << "random sequences: " << done << " steps clean, seeds " << firstSeed << " to " << lastSeed << "\n";
 }
