@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "area_tags.h"
 #include "config_model.h"
 #include "dialog_units.h"
 #include "page_fill_flags.h"
@@ -121,12 +122,23 @@ void AreaGroupsPage::setTexts()
 void AreaGroupsPage::fillLists()
 {
     fillGroupCombo();
-    if (AvailableListFilled)
-        return;
+    fillAvailableList();
+}
+
+void AreaGroupsPage::fillAvailableList()
+{
+    const std::vector<IString> tags = areaTags();
+    if (AvailableListFilled && availableList.count() == static_cast<long>(tags.size())) {
+        long line = 0;
+        while (line < availableList.count() && availableList.itemText(line) == tags[line])
+            ++line;
+        if (line == availableList.count())
+            return;
+    }
     AvailableListFilled = 1;
     availableList.removeAll();
-    for (const AreaListNode* area = AreaList.first; area != AreaList.end; area = area->next)
-        availableList.addAsLast(area->tag);
+    for (const IString& tag : tags)
+        availableList.addAsLast(tag);
 }
 
 void AreaGroupsPage::fillGroupCombo()
@@ -158,6 +170,7 @@ void AreaGroupsPage::showNoGroup()
 
 IWindow& AreaGroupsPage::setFocus()
 {
+    fillAvailableList();
     if (!GroupComboFilled) {
         GroupComboFilled = 1;
         fillLists();

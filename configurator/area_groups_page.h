@@ -8,7 +8,8 @@
 // of the command. Other configuration windows, New, Open and saving the file
 // may have changed the groups or the current record since the page was last
 // refreshed: when the combo no longer matches the groups, the page refreshes
-// itself instead of acting.
+// itself instead of acting. Every refresh brings the Available list up to the
+// tags of AreaList, whichever window filled the shared flag.
 #pragma once
 
 #include "button.h"
@@ -38,6 +39,8 @@ private:
     void setTexts();
     void fillLists();
     void fillGroupCombo();
+    // The tags of AreaList, unless the list shows them already.
+    void fillAvailableList();
     // The members of the current record into the Selected list, its kind into the radio buttons.
     void showGroup();
     // Shows the end entry as current: no line selected, no name, no members.

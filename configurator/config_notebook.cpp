@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "area_groups_page.h"
+#include "area_tags.h"
 #include "canvas.h"
 #include "config_model.h"
 #include "exception.h"
@@ -54,22 +55,6 @@ std::vector<ConfigNotebook*>& openNotebooks()
 {
     static std::vector<ConfigNotebook*> notebooks;
     return notebooks;
-}
-
-// Appends the tag of every area line of the file to AreaList; returns the
-// number of area lines. A keyword without a tag adds nothing.
-int appendAreaTags(const IString& fullPath)
-{
-    int areaLines = 0;
-    for (const SquishCfgLine& line : readSquishCfgLines(fullPath)) {
-        if (!areaKeywordKind(line.firstWord))
-            continue;
-        if (std::optional<IString> tag = squishCfgWord(line.text, 2)) {
-            appendEndEntry(AreaList)->tag = *tag;
-            ++areaLines;
-        }
-    }
-    return areaLines;
 }
 
 }  // namespace
@@ -151,19 +136,13 @@ bool ConfigNotebook::pageSelected(IPageSelectEvent& event)
 
 bool ConfigNotebook::readSquishCfg()
 {
-    const IString fullPath = squishCfgFileName();
-
-    if (fullPath != LoadedSquishCfg) {
-        if (appendAreaTags(fullPath) == 0) {
-            IMessageBox(this).show(SquishCfgPath + " seems not to be a valid path to your squish.cfg!",
-                                   IMessageBox::okButton | IMessageBox::errorIcon |
-                                       IMessageBox::applicationModal | IMessageBox::moveable);
-            turnToPage(pageHandles[0]);
-            return false;
-        }
-        LoadedSquishCfg = fullPath;
-    }
-    return true;
+    if (readAreaTags(squishCfgFileName()))
+        return true;
+    IMessageBox(this).show(SquishCfgPath + " seems not to be a valid path to your squish.cfg!",
+                           IMessageBox::okButton | IMessageBox::errorIcon | IMessageBox::applicationModal |
+                               IMessageBox::moveable);
+    turnToPage(pageHandles[0]);
+    return false;
 }
 
 void ConfigNotebook::refreshTopPages()

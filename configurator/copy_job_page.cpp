@@ -16,7 +16,7 @@ const JobPageLayout COPY_LAYOUT = {
         {8101, ControlKind::combo, IRectangle(30, 0, 240, 160)},  // job combo
         {8124, ControlKind::entry, IRectangle(32, 128, 238, 136)},  // comment
         {102, ControlKind::label, IRectangle(30, 116, 58, 124), 10026},  // Source
-        {8106, ControlKind::combo, IRectangle(30, 0, 133, 115)},  // source
+        {8106, ControlKind::areaCombo, IRectangle(30, 0, 133, 115)},  // source
         {104, ControlKind::label, IRectangle(6, 76, 28, 84), 10027},  // From
         {107, ControlKind::label, IRectangle(30, 87, 53, 95), 10028},  // Name
         {109, ControlKind::label, IRectangle(152, 86, 186, 94), 10029},  // Address
@@ -33,7 +33,7 @@ const JobPageLayout COPY_LAYOUT = {
         {8117, ControlKind::checkBox, IRectangle(177, 23, 240, 33), 10055},  // Copy to file
         {8118, ControlKind::entry, IRectangle(32, 12, 238, 20)},  // Filename entry
         {115, ControlKind::label, IRectangle(137, 116, 185, 124), 10032},  // Destination
-        {8116, ControlKind::combo, IRectangle(137, 0, 240, 115)},  // destination combo
+        {8116, ControlKind::areaCombo, IRectangle(137, 0, 240, 115)},  // destination combo
         {125, ControlKind::label, IRectangle(256, 71, 289, 79), 10033},  // Priority
         {8103, ControlKind::spinButton, IRectangle(256, 58, 289, 70)},  // priority
         {8126, ControlKind::pushButton, IRectangle(257, 154, 297, 168), 10034},  // ~Insert
@@ -82,16 +82,11 @@ void CopyJobPage::loadParticular(const CopyJob& job)
     const bool toFile = job.destinationKind == DESTINATION_FILE;
     control<ICheckBox>(COPY_TO_FILE).select(toFile);
     enableDestination(toFile);
+    // The disabled control keeps what it showed.
     if (toFile)
         control<IEntryField>(FILE_NAME_ENTRY).setText(job.destination);
     else
-        locate(control<IComboBox>(DESTINATION_COMBO), job.destination);
-}
-
-void CopyJobPage::checkParticular()
-{
-    if (!control<ICheckBox>(COPY_TO_FILE).isSelected())
-        requireLine(control<IComboBox>(DESTINATION_COMBO));
+        control<AreaCombo>(DESTINATION_COMBO).show(job.destination);
 }
 
 void CopyJobPage::saveParticular(CopyJob& job)
@@ -100,7 +95,7 @@ void CopyJobPage::saveParticular(CopyJob& job)
         job.destinationKind = DESTINATION_FILE;
         job.destination = control<IEntryField>(FILE_NAME_ENTRY).text();
     } else {
-        job.destination = control<IComboBox>(DESTINATION_COMBO).text();
+        job.destination = control<AreaCombo>(DESTINATION_COMBO).text();
         job.destinationKind = DESTINATION_AREA;
     }
 }

@@ -1,5 +1,7 @@
 #include "exceptions_page.h"
 
+#include <cassert>
+
 #include "dialog_units.h"
 #include "list_positions.h"
 #include "message_box.h"
@@ -148,19 +150,20 @@ void ExceptionsPage<Job>::fillExceptions()
     for (JobException* exception = job.exceptionFirst; exception != job.exceptionEnd; exception = exception->next)
         exceptionList.addAsLast(lineFor(*exception));
     exceptionList.addAsLast(NEW_ENTRY);
+    exceptionLines.keep(job.exceptionFirst, job.exceptionEnd, true);
 }
 
 template <class Job>
 JobException* ExceptionsPage<Job>::selectedException(Job& job) const
 {
-    long line = 0;
-    for (JobException* exception = job.exceptionFirst; exception != job.exceptionEnd; exception = exception->next) {
-        if (line >= exceptionList.count() || exceptionList.itemText(line) != lineFor(*exception))
-            return nullptr;
-        ++line;
-    }
-    if (exceptionList.count() != line + 1)
+    if (!exceptionLines.standFor(job.exceptionFirst, job.exceptionEnd, true))
         return nullptr;
+    assert(exceptionList.count() == exceptionLines.count());
+    // Another window's Save changes what a line shows.
+    long line = 0;
+    for (JobException* exception = job.exceptionFirst; exception != job.exceptionEnd; exception = exception->next)
+        if (exceptionList.itemText(line++) != lineFor(*exception))
+            return nullptr;
     const long selection = exceptionList.selection();
     return recordAt(job.exceptionFirst, job.exceptionEnd, selection < 0 ? 0 : selection);
 }
@@ -319,6 +322,7 @@ void ExceptionsPage<Job>::saveException()
     if (CurrentException == job.exceptionEnd) {
         appendException(job, true);
         exceptionList.addAsLast(NEW_ENTRY);
+        exceptionLines.append(job.exceptionEnd);
         copyButton.enable();
         deleteButton.enable();
     }

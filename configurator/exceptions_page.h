@@ -10,8 +10,8 @@
 // with the job and text pages of the type, and edits CurrentException, shared
 // by all exceptions pages. Before it acts, the page finds the job and the
 // exception again by the selected lines; when its lines no longer stand for
-// the job list or the exception list (New, loading, or another configuration
-// window changed them), it refreshes itself and does nothing else.
+// the records they were built from (New, loading, or another configuration
+// window changed the lists), it refreshes itself and does nothing else.
 #pragma once
 
 #include "button.h"
@@ -22,6 +22,7 @@
 #include "handler.h"
 #include "job_selector.h"
 #include "page_fill_flags.h"
+#include "record_lines.h"
 #include "static_text.h"
 
 template <class Job>
@@ -58,7 +59,7 @@ private:
     void saveEntry();
     void setTexts();
     // The exception of `job` that the selected line stands for; null when the
-    // lines no longer stand for the job's exceptions.
+    // lines no longer stand for the job's exceptions or show other values.
     JobException* selectedException(Job& job) const;
     // Makes the job and the exception of the selected lines current; false,
     // after a refresh, when the lines no longer stand for them.
@@ -91,6 +92,7 @@ private:
     IPushButton deleteButton;
     IPushButton saveButton;
     IPushButton helpButton;
+    RecordLines exceptionLines;
 };
 
 class MoveExceptionsPage : public ExceptionsPage<MoveJob> {

@@ -14,8 +14,8 @@ const JobPageLayout FORWARD_LAYOUT = {
         {6141, ControlKind::entry, IRectangle(35, 136, 240, 144)},  // comment
         {102, ControlKind::label, IRectangle(34, 122, 62, 130), 10026},  // Source
         {116, ControlKind::label, IRectangle(142, 122, 190, 130), 10032},  // Destination
-        {6106, ControlKind::combo, IRectangle(33, 21, 133, 121)},  // source
-        {6123, ControlKind::combo, IRectangle(141, 21, 241, 121)},  // destination
+        {6106, ControlKind::areaCombo, IRectangle(33, 21, 133, 121)},  // source
+        {6123, ControlKind::areaCombo, IRectangle(141, 21, 241, 121)},  // destination
         {104, ControlKind::label, IRectangle(9, 84, 31, 92), 10027},  // From
         {107, ControlKind::label, IRectangle(33, 94, 56, 102), 10028},  // Name
         {109, ControlKind::label, IRectangle(155, 94, 189, 102), 10029},  // Address

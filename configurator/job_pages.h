@@ -3,7 +3,7 @@
 // destination area and a report file.
 #pragma once
 
-#include "job_page.h"
+#include "job_page_base.h"
 
 class MoveJobPage : public JobPageOf<MoveJob> {
 public:
@@ -28,7 +28,6 @@ protected:
     // "Copy to file": enables the Filename entry or the Destination combo.
     bool particularSelected(unsigned long id) override;
     void loadParticular(const CopyJob& job) override;
-    void checkParticular() override;
     void saveParticular(CopyJob& job) override;
 
 private:

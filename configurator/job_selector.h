@@ -1,16 +1,18 @@
 // The job selector of the text and exceptions pages: a drop-down list whose
 // line n stands for the n-th job of a job list, or the single line
 // "! NO ENTRY !" while the list holds no job. Its lines are rebuilt when the
-// type's fill flag is clear, and also when they no longer stand for the list
-// (another configuration window filled the list and set the flag), so that a
-// line never stands for a job that is gone.
+// type's fill flag is clear, and also when they no longer stand for the jobs
+// they were built from (another configuration window changed the list and
+// filled its own selector), so that a line never stands for another job.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "combo_box.h"
 #include "config_model.h"
 #include "list_positions.h"
+#include "record_lines.h"
 
 template <class Job>
 class JobSelector : public IComboBox {
@@ -28,13 +30,13 @@ public:
     {
         const long jobs = recordCount(list_.first, list_.end);
         if (jobs == 0) {
-            showsJobs_ = false;
+            lines_.forget();
             removeAll();
             addAsLast("! NO ENTRY !");
             select(0);
             return false;
         }
-        if (filled_ == 0 || !showsJobs_ || count() != jobs) {
+        if (filled_ == 0 || !linesStandForJobs()) {
             filled_ = 1;
             fillJobs();
         }
@@ -50,29 +52,31 @@ public:
     // no longer stand for the list.
     Job* selectedJob() const
     {
-        if (!showsJobs_)
+        if (!showsJobs())
             return list_.first == list_.end ? list_.end : nullptr;
-        if (count() != recordCount(list_.first, list_.end))
+        if (!linesStandForJobs())
             return nullptr;
+        assert(count() == lines_.count());
         const long line = selection();
-        Job* job = recordAt(list_.first, list_.end, line < 0 ? 0 : line);
-        return job == list_.end ? nullptr : job;
+        return recordAt(list_.first, list_.end, line < 0 ? 0 : line);
     }
 
     // The lines stand for jobs, not for an empty list.
-    bool showsJobs() const { return showsJobs_; }
+    bool showsJobs() const { return lines_.count() != 0; }
 
 private:
+    bool linesStandForJobs() const { return lines_.standFor(list_.first, list_.end, false); }
+
     // One line per job, its Comment, in list order; none for the end entry.
     void fillJobs()
     {
         removeAll();
         for (Job* job = list_.first; job != list_.end; job = job->next)
             addAsLast(job->comment);
-        showsJobs_ = true;
+        lines_.keep(list_.first, list_.end, false);
     }
 
     RecordList<Job>& list_;
     std::int32_t& filled_;
-    bool showsJobs_ = false;
+    RecordLines lines_;
 };

@@ -13,7 +13,7 @@ const JobPageLayout KILL_LAYOUT = {
         {115, ControlKind::label, IRectangle(29, 127, 67, 135), 10025},  // Comment
         {9103, ControlKind::entry, IRectangle(31, 117, 236, 125)},  // comment
         {102, ControlKind::label, IRectangle(28, 100, 56, 108), 10026},  // Source
-        {9106, ControlKind::combo, IRectangle(29, 0, 129, 100)},  // source
+        {9106, ControlKind::areaCombo, IRectangle(29, 0, 129, 100)},  // source
         {104, ControlKind::label, IRectangle(5, 63, 27, 71), 10027},  // From
         {107, ControlKind::label, IRectangle(29, 74, 52, 82), 10028},  // Name
         {109, ControlKind::label, IRectangle(151, 73, 185, 81), 10029},  // Address

@@ -4,6 +4,7 @@
 
 #include "about_box.h"
 #include "application.h"
+#include "area_tags.h"
 #include "config_model.h"
 #include "config_notebook.h"
 #include "desktop.h"
@@ -131,8 +132,7 @@ void MainWindow::newConfiguration()
     clearConfiguration();
     ConfigModified = 0;
     fileName = "";
-    clearPageFillFlags();
-    ConfigNotebook::refreshTopPages();
+    showNewConfiguration();
 }
 
 void MainWindow::openConfiguration()
@@ -151,6 +151,12 @@ void MainWindow::openConfiguration()
         fileName = previousName;
         return;
     }
+    showNewConfiguration();
+}
+
+void MainWindow::showNewConfiguration()
+{
+    readAreaTagsOfConfiguration();
     clearPageFillFlags();
     ConfigNotebook::refreshTopPages();
 }

@@ -39,6 +39,9 @@ private:
     void save();
     void saveAs();
     void openConfigurationWindow();
+    // After New or loading: the area tags of the configuration's squish.cfg,
+    // and every list of every open page rebuilt from the new configuration.
+    void showNewConfiguration();
     void saveConfigurationFile();
     // 1 when the user chose a file name, now in fileName; 0 otherwise.
     int saveAsDialog();

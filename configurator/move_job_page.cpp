@@ -13,7 +13,7 @@ const JobPageLayout MOVE_LAYOUT = {
         {5101, ControlKind::combo, IRectangle(29, 3, 238, 161)},  // job combo
         {5124, ControlKind::entry, IRectangle(31, 128, 236, 136)},  // comment
         {102, ControlKind::label, IRectangle(29, 111, 57, 119), 10026},  // Source
-        {5106, ControlKind::combo, IRectangle(29, 11, 129, 111)},  // source
+        {5106, ControlKind::areaCombo, IRectangle(29, 11, 129, 111)},  // source
         {104, ControlKind::label, IRectangle(5, 70, 27, 78), 10027},  // From
         {107, ControlKind::label, IRectangle(29, 81, 52, 89), 10028},  // Name
         {109, ControlKind::label, IRectangle(151, 80, 185, 88), 10029},  // Address
@@ -25,7 +25,7 @@ const JobPageLayout MOVE_LAYOUT = {
         {5112, ControlKind::entry, IRectangle(153, 57, 236, 65)},  // toAddress
         {5114, ControlKind::entry, IRectangle(31, 44, 236, 52)},  // subject
         {115, ControlKind::label, IRectangle(137, 111, 185, 119), 10032},  // Destination
-        {5116, ControlKind::combo, IRectangle(137, 11, 237, 111)},  // destination
+        {5116, ControlKind::areaCombo, IRectangle(137, 11, 237, 111)},  // destination
         {125, ControlKind::label, IRectangle(256, 55, 289, 63), 10033},  // Priority
         {5103, ControlKind::spinButton, IRectangle(256, 42, 289, 54)},  // priority
         {5126, ControlKind::pushButton, IRectangle(257, 157, 297, 171), 10034, WS_GROUP},  // ~Insert

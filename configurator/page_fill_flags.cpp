@@ -12,8 +12,11 @@ JobException* CurrentException = nullptr;
 void clearPageFillFlags()
 {
     GroupComboFilled = 0;
+    AvailableListFilled = 0;
+    SourceCombosFilled = 0;
     for (int type = 0; type < JOB_PAGE_TYPES; ++type) {
         JobComboFilled[type] = 0;
+        DestinationComboFilled[type] = 0;
         TextSelectorFilled[type] = 0;
         ExceptionsSelectorFilled[type] = 0;
     }

@@ -31,8 +31,7 @@ extern std::int32_t ExceptionsSelectorFilled[JOB_PAGE_TYPES];
 // pages find it again by position before they act on it.
 extern JobException* CurrentException;
 
-// Clears the flags that New, Configuration Open and loading a file clear
-// together: GroupComboFilled, every JobComboFilled, ExceptionsSelectorFilled
-// and TextSelectorFilled. CurrentException goes with them, since New and
-// loading free every exception.
+// Clears every flag, as New, Configuration Open and loading a file do: every
+// list that a page offers is rebuilt from the configuration now in memory.
+// CurrentException goes with them, since New and loading free every exception.
 void clearPageFillFlags();

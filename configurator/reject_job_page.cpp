@@ -13,8 +13,8 @@ const JobPageLayout REJECT_LAYOUT = {
         {7101, ControlKind::combo, IRectangle(26, 13, 235, 148)},  // job combo
         {7136, ControlKind::entry, IRectangle(28, 117, 233, 125)},  // comment
         {102, ControlKind::label, IRectangle(26, 102, 54, 110), 10026},  // Source, one unit up, off its combo
-        {7106, ControlKind::combo, IRectangle(26, 2, 126, 102)},  // source
-        {7123, ControlKind::combo, IRectangle(135, 1, 235, 101)},  // destination
+        {7106, ControlKind::areaCombo, IRectangle(26, 2, 126, 102)},  // source
+        {7123, ControlKind::areaCombo, IRectangle(135, 1, 235, 101)},  // destination
         {104, ControlKind::label, IRectangle(2, 64, 24, 72), 10027},  // From
         {107, ControlKind::label, IRectangle(26, 75, 49, 83), 10028},  // Name
         {109, ControlKind::label, IRectangle(148, 74, 182, 82), 10029},  // Address

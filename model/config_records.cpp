@@ -3,11 +3,18 @@
 #include "config_lists.h"
 #include "node_address.h"
 
+#include <atomic>
+
 namespace {
 
 const FidoAddress ANY_ADDRESS{-1, -1, -1, -1};
 
 } // namespace
+
+std::uint64_t RecordIdentity::next() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
 
 void JobException::setDefaults() {
     fromName = "*";

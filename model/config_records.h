@@ -13,6 +13,26 @@
 #include <cstdint>
 #include <iosfwd>
 
+// Which record a record is, for whoever keeps a reference across changes of
+// its list: unique among the records of a run, also after a record is freed
+// and its memory reused. A copy of a record is a record of its own, and an
+// assignment between records keeps each one's identity.
+class RecordIdentity {
+public:
+    RecordIdentity() : value_(next()) {}
+    RecordIdentity(const RecordIdentity&) : value_(next()) {}
+    RecordIdentity& operator=(const RecordIdentity&) { return *this; }
+
+    std::uint64_t value() const { return value_; }
+    bool operator==(const RecordIdentity& other) const { return value_ == other.value_; }
+    bool operator!=(const RecordIdentity& other) const { return value_ != other.value_; }
+
+private:
+    static std::uint64_t next();
+
+    std::uint64_t value_;
+};
+
 // Kinds of a Copy job's destination.
 constexpr std::int32_t DESTINATION_AREA = 2;  // `destination` is an area tag
 constexpr std::int32_t DESTINATION_FILE = 4;  // `destination` is a report file name
@@ -34,6 +54,7 @@ struct JobException {
     IString subject;
     std::int32_t fromSysop = 0;
     std::int32_t toSysop = 0;
+    RecordIdentity identity;
     JobException* prev = nullptr;
     JobException* next = nullptr;
 
@@ -59,6 +80,7 @@ struct JobCommon {
     std::int32_t priority = 0;  // 1..9, 9 runs first
     JobException* exceptionFirst = nullptr;
     JobException* exceptionEnd = nullptr;
+    RecordIdentity identity;
     Job* prev = nullptr;
     Job* next = nullptr;
 

@@ -21,12 +21,19 @@ constexpr AreaKeyword AREA_KEYWORDS[] = {
     {"BadArea", AREA_BAD},
 };
 
+IString directoryWithBackslash(IString path) {
+    if (path.isEmpty() || path.charAt(path.length()) != '\\') path += '\\';
+    return path;
+}
+
 } // namespace
 
 IString squishCfgFileName() {
-    if (SquishCfgPath.isEmpty() || SquishCfgPath.charAt(SquishCfgPath.length()) != '\\') SquishCfgPath += '\\';
+    SquishCfgPath = directoryWithBackslash(SquishCfgPath);
     return SquishCfgPath + "squish.cfg";
 }
+
+IString squishCfgFileNameIn(IString path) { return directoryWithBackslash(path) + "squish.cfg"; }
 
 std::vector<std::string> squishCfgPieces(const std::string& bytes) {
     std::vector<std::string> pieces;

@@ -29,6 +29,8 @@ struct SquishCfgLine {
 // SquishCfgPath followed by "squish.cfg"; a closing backslash is first added
 // to SquishCfgPath itself when it has none.
 IString squishCfgFileName();
+// The same name for the directory `path`, which stays as it is.
+IString squishCfgFileNameIn(IString path);
 
 // The pieces of `bytes`: up to 254 characters up to a line feed, which is
 // consumed; a line feed right behind a full piece ends that piece.

@@ -231,14 +231,18 @@ TEST_F(NotebookTest, AnotherDirectoryAppendsItsTagsBehindTheEarlierOnes)
     EXPECT_EQ(LoadedSquishCfg, IString(second.c_str()) + "\\squish.cfg");
 }
 
+// New reads the squish.cfg of the path again at once, so that every page
+// offers its tags; leaving the System page then reads nothing more.
 TEST_F(NotebookTest, ReadingStartsAfreshAfterNew)
 {
     writeSquishCfg(dir.path().string(), "EchoArea AREA x\n");
     SquishCfgPath = dir.path().string().c_str();
     leaveSystemPage();
     notebook->turnToPage(notebook->pageHandle(0));
+    writeSquishCfg(dir.path().string(), "EchoArea CHANGED x\n");
     sendCommand(5001);
-    EXPECT_TRUE(areaTags().empty());
+    EXPECT_EQ(areaTags(), std::vector<IString>{"CHANGED"});
+    EXPECT_EQ(LoadedSquishCfg, IString(dir.path().string().c_str()) + "\\squish.cfg");
     leaveSystemPage();
-    EXPECT_EQ(areaTags(), std::vector<IString>{"AREA"});
+    EXPECT_EQ(areaTags(), std::vector<IString>{"CHANGED"});
 }

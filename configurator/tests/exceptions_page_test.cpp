@@ -590,6 +590,31 @@ TYPED_TEST(ExceptionsPageTest, AnotherWindowsSaveOfAnExceptionMakesACommandRefre
     EXPECT_EQ(this->savedFromNames(), Lines{"A"});
 }
 
+// The exception that this window's line was built from is deleted elsewhere
+// and another one, with the same line, takes its place: Save changes nothing.
+TYPED_TEST(ExceptionsPageTest, AnExceptionReplacedElsewhereByOneWithTheSameLineIsNotChanged)
+{
+    this->jobWithExceptions("Job", {"*", "*"});
+    this->open();
+    IFrameWindow* otherFrame = this->openOnPage(JobType<TypeParam>::exceptionsPage);
+    ASSERT_NE(otherFrame, nullptr);
+    ICanvas* other = this->pageOf(otherFrame);
+    ASSERT_NE(other, nullptr);
+    this->exceptionList().select(0);
+    typeInto(&this->entry(FROM_NAME), "A");
+
+    findWindowAs<IComboBox>(other, EXCEPTION_LIST)->select(0);
+    this->press(other, DELETE);
+    this->press(other, INSERT);  // the same empty line again, for another exception
+    EXPECT_EQ(linesOf(this->exceptionList()), (Lines{"", "", NEW_ENTRY}));
+
+    ConfigModified = 0;
+    this->press(this->page, SAVE);
+    EXPECT_EQ(ConfigModified, 0);
+    EXPECT_EQ(this->entry(FROM_NAME).text(), "*");
+    EXPECT_EQ(this->savedFromNames(), (Lines{"*", "*"}));
+}
+
 TYPED_TEST(ExceptionsPageTest, AJobDeletedElsewhereIsNeitherFollowedNorChanged)
 {
     TypeParam& first = this->jobWithExceptions("First", {"A"});

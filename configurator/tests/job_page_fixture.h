@@ -107,6 +107,18 @@ inline PageCase caseOf(const std::string& name)
     return {};
 }
 
+// The Destination combo of a page; 0 for the Kill page, which has none.
+inline unsigned long destinationComboOf(const PageCase& c)
+{
+    switch (c.type) {
+    case MOVE_PAGES: return 5116;
+    case FORWARD_PAGES: return 6123;
+    case REJECT_PAGES: return 7123;
+    case COPY_PAGES: return 8116;
+    default: return 0;
+    }
+}
+
 const char* const NEW_ENTRY = "> NEW ENTRY <";
 const char* const INSERTED_ENTRY = "> INSERTED ENTRY <";
 const std::vector<IString> AREA_TAGS = {"NETMAIL", "FIDO.SYSOP", "OS2.PROG", "PERSONAL"};

@@ -207,20 +207,30 @@ TEST_P(SharedJobPageTest, ASourceThatIsAGroupShowsItsBracketedLine)
     turnAwayAndBack();
     EXPECT_EQ(source.text(), "[Conferences]");
 
-    // The group goes, as the Area Groups page deletes it: the job shows line 0.
+    // The group goes, as the Area Groups page deletes it: the job still shows,
+    // and saves again, the source it holds, on a line of its own.
     AreaGroup* group = AreaGroupList.first;
     AreaGroupList.current = group;
     removeCurrent(AreaGroupList);
     SourceCombosFilled = 0;
     turnAwayAndBack();
-    EXPECT_EQ(source.selection(), 0);
+    std::vector<IString> shown = AREA_TAGS;
+    shown.push_back("[Conferences]");
+    EXPECT_EQ(lines(source), shown);
+    EXPECT_EQ(source.text(), "[Conferences]");
+    press(c().save);
+    EXPECT_EQ(source.text(), "[Conferences]");
+
+    // A job without a stored source beside it: the own line goes again.
+    choose(1);
     EXPECT_EQ(lines(source), AREA_TAGS);
+    EXPECT_EQ(source.selection(), 0);
 
     saveAndLoad();
     EXPECT_EQ(c().jobs()[0].source, "[Conferences]");
 }
 
-TEST_P(SharedJobPageTest, TwoConfigurationWindowsShareTheFillFlags)
+TEST_P(SharedJobPageTest, APageWhoseLinesNoLongerStandForTheListOnlyRefreshes)
 {
     c().addJob("one", "*", 0);
     openOn(c());
@@ -232,13 +242,11 @@ TEST_P(SharedJobPageTest, TwoConfigurationWindowsShareTheFillFlags)
     press(c().insert);
     EXPECT_EQ(lines(jobCombo()), (std::vector<IString>{INSERTED_ENTRY, "one", NEW_ENTRY}));
 
-    // The first window's page keeps its former lines: the flag says filled.
+    // The first window's page still shows "one" on line 0, where the inserted
+    // job now stands: a command only rebuilds the page.
     page = firstPage;
     notebook = firstNotebook;
-    turnAwayAndBack();
     EXPECT_EQ(lines(first), (std::vector<IString>{"one", NEW_ENTRY}));
-
-    // A command on a combo that no longer matches the list only rebuilds it.
     ConfigModified = 0;
     typeInto(&entry(c().comment), " changed");
     press(c().save);
@@ -249,41 +257,41 @@ TEST_P(SharedJobPageTest, TwoConfigurationWindowsShareTheFillFlags)
     EXPECT_EQ(comments(), (std::vector<IString>{INSERTED_ENTRY, "one"}));
 }
 
-TEST_P(SharedJobPageTest, CombosWithoutLinesAreReportedAndChangeNoRecord)
+// The shared flags set by one window's page do not keep another window's page
+// of the same type from showing the configuration's lists.
+TEST_P(SharedJobPageTest, EveryWindowsPageShowsTheListsWhoeverSetTheFlags)
 {
     c().addJob("one", "Joe", 0);
+    c().addJob("two", "Ann", 0);
     IFrameWindow* firstFrame = openConfigurationWindow();
-    // The second window fills the shared flags; the first page never filled its combos.
     openOn(c());
+    press(c().insert);  // the flags are set again by this window's page
     frame = firstFrame;
     notebook = dynamic_cast<ConfigNotebook*>(frame->client());
-    page = findWindowAs<JobPage>(frame, c().windowId);
     {
         ModalScript script;
-        script.answer(IMessageBox::ok);
-        notebook->turnToPage(notebook->pageHandle(c().index));
-        EXPECT_TRUE(script.finished());
-        ASSERT_EQ(script.seen().size(), 1u);
-        EXPECT_EQ(script.seen()[0].title, "IAccessError");
+        turnTo(c());
+        EXPECT_TRUE(script.seen().empty());
     }
-    EXPECT_EQ(jobCombo().count(), 0);
+    EXPECT_EQ(lines(jobCombo()), (std::vector<IString>{"one", INSERTED_ENTRY, "two", NEW_ENTRY}));
+    std::vector<IString> sources = AREA_TAGS;
+    sources.push_back("[Conferences]");
+    EXPECT_EQ(lines(control<IComboBox>(c().source)), sources);
+    if (destinationComboOf(c()) != 0)
+        EXPECT_EQ(lines(control<IComboBox>(destinationComboOf(c()))), AREA_TAGS);
 
-    // Save rebuilds the job combo; a Source or Destination combo without lines
-    // is reported again and nothing is stored.
+    choose(2);
+    EXPECT_EQ(entry(c().fromName).text(), "Ann");
+    chooseLine(c().source, "OS2.PROG");
     ConfigModified = 0;
-    for (int i = 0; i < 2; ++i) {
-        ModalScript script;
-        script.answer(IMessageBox::ok);
-        press(c().save);
-        EXPECT_TRUE(script.finished()) << i;
-    }
-    EXPECT_EQ(lines(jobCombo()), (std::vector<IString>{"one", NEW_ENTRY}));
-    EXPECT_EQ(ConfigModified, 0);
+    press(c().save);
+    EXPECT_EQ(ConfigModified, 1);
     saveAndLoad();
     const std::vector<JobView> jobs = c().jobs();
-    ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_EQ(jobs[0].fromName, "Joe");
-    EXPECT_EQ(jobs[0].source, "");
+    ASSERT_EQ(jobs.size(), 3u);
+    EXPECT_EQ(jobs[2].fromName, "Ann");
+    EXPECT_EQ(jobs[2].source, "OS2.PROG");
+    EXPECT_EQ(jobs[1].source, "");
 }
 
 TEST_P(SharedJobPageTest, CommandsActOnTheSelectedLineAfterFileSave)
@@ -317,17 +325,19 @@ TEST_P(SharedJobPageTest, AfterConfigurationOpenAndNewTheCommandsFollowTheList)
     c().addJob("one", "*", 0);
     openOn(c());
 
-    // Configuration Open clears the flags: a command first rebuilds the page.
+    // Configuration Open clears the flags but changes no job: the lines still
+    // stand for their jobs and the commands act.
     openConfigurationWindow();
     ConfigModified = 0;
-    retype(c().comment, "typed before the rebuild");
+    retype(c().comment, "typed in the first window");
     press(c().save);
-    EXPECT_EQ(entry(c().comment).text(), "one");
-    EXPECT_EQ(ConfigModified, 0);
+    EXPECT_EQ(entry(c().comment).text(), "typed in the first window");
+    EXPECT_EQ(ConfigModified, 1);
     press(c().copy);
-    EXPECT_EQ(lines(jobCombo()), (std::vector<IString>{"one", "one", NEW_ENTRY}));
+    EXPECT_EQ(lines(jobCombo()),
+              (std::vector<IString>{"typed in the first window", "typed in the first window", NEW_ENTRY}));
     saveAndLoad();
-    EXPECT_EQ(comments(), (std::vector<IString>{"one", "one"}));
+    EXPECT_EQ(comments(), (std::vector<IString>{"typed in the first window", "typed in the first window"}));
     ConfigNotebook::refreshTopPages();
 
     // New empties the list and refreshes the page: Save makes one job.

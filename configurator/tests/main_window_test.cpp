@@ -42,17 +42,19 @@ void setAllPageFillFlags()
 {
     GroupComboFilled = 1;
     for (int type = 0; type < JOB_PAGE_TYPES; ++type)
-        JobComboFilled[type] = TextSelectorFilled[type] = ExceptionsSelectorFilled[type] = 1;
+        JobComboFilled[type] = DestinationComboFilled[type] = TextSelectorFilled[type] =
+            ExceptionsSelectorFilled[type] = 1;
     AvailableListFilled = 1;
     SourceCombosFilled = 0x1F;
 }
 
+// Every list that a page offers is rebuilt at its next refresh.
 bool pageFillFlagsCleared()
 {
-    bool cleared = GroupComboFilled == 0;
+    bool cleared = GroupComboFilled == 0 && AvailableListFilled == 0 && SourceCombosFilled == 0;
     for (int type = 0; type < JOB_PAGE_TYPES; ++type)
-        cleared = cleared && JobComboFilled[type] == 0 && ExceptionsSelectorFilled[type] == 0 &&
-                  TextSelectorFilled[type] == 0;
+        cleared = cleared && JobComboFilled[type] == 0 && DestinationComboFilled[type] == 0 &&
+                  ExceptionsSelectorFilled[type] == 0 && TextSelectorFilled[type] == 0;
     return cleared;
 }
 
@@ -172,8 +174,6 @@ TEST_F(ProgramTest, NewWithoutUnsavedChangesEmptiesTheModelWithoutAsking)
     EXPECT_EQ(ConfigModified, 0);
     EXPECT_EQ(LoadedSquishCfg, "");
     EXPECT_TRUE(pageFillFlagsCleared());
-    EXPECT_EQ(AvailableListFilled, 1);
-    EXPECT_EQ(SourceCombosFilled, 0x1F);
     EXPECT_EQ(SysopName, "Joe Sysop");
     EXPECT_EQ(SquishCfgPath, "C:\\SQUISH\\");
     EXPECT_EQ(LogFile, "D:\\tulm.log");

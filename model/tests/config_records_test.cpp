@@ -185,4 +185,33 @@ TEST_F(ConfigRecords, CopyJobFromShortLivedMemberwiseCopy) {
     EXPECT_NE(target->exceptionFirst, source->exceptionFirst);
 }
 
+TEST_F(ConfigRecords, EveryRecordKeepsAnIdentityOfItsOwn) {
+    KillJob* first = appendEndEntry(KillJobList);
+    const RecordIdentity firstIdentity = first->identity;
+    EXPECT_EQ(first->identity, first->identity);
+    EXPECT_NE(first->identity, firstIdentity);  // a copy is a record of its own
+    const std::uint64_t kept = first->identity.value();
+
+    // Copies and assignments keep each record's identity.
+    KillJob* copy = newRecord<KillJob>(false);
+    copy->copyJob(*first);
+    EXPECT_NE(copy->identity, first->identity);
+    EXPECT_EQ(first->identity.value(), kept);
+    JobException source;
+    JobException target;
+    const std::uint64_t targetIdentity = target.identity.value();
+    target.assign(source);
+    target = source;
+    EXPECT_EQ(target.identity.value(), targetIdentity);
+    EXPECT_NE(source.identity, target.identity);
+
+    // A record made after another was freed is another record, also at the same address.
+    KillJobList.current = first;
+    removeCurrent(KillJobList);
+    KillJob* next = appendEndEntry(KillJobList);
+    EXPECT_NE(next->identity.value(), kept);
+    EXPECT_NE(next->exceptionEnd->identity, next->identity);
+    freeRecord(copy);
+}
+
 } // namespace

@@ -1,14 +1,12 @@
-#include "job_page.h"
+#include "job_page_base.h"
 
 #include <algorithm>
 
+#include "area_tags.h"
 #include "dialog_units.h"
-#include "exception.h"
 #include "resource_text.h"
 
 namespace {
-
-const char* const NEW_ENTRY = "> NEW ENTRY <";
 
 constexpr IStyle SPIN_STYLE = WS_VISIBLE | SPBS_NUMERICONLY | SPBS_JUSTLEFT | SPBS_MASTER | WS_TABSTOP;
 
@@ -20,6 +18,9 @@ std::unique_ptr<IWindow> createControl(const ControlRow& row, IWindow* page, con
         return std::make_unique<IStaticText>(row.id, page, page, rectangle, IStaticText::defaultStyle() | extra);
     case ControlKind::combo:
         return std::make_unique<IComboBox>(row.id, page, page, rectangle,
+                                           IComboBox::defaultStyle() | WS_TABSTOP | extra);
+    case ControlKind::areaCombo:
+        return std::make_unique<AreaCombo>(row.id, page, page, rectangle,
                                            IComboBox::defaultStyle() | WS_TABSTOP | extra);
     case ControlKind::entry:
         return std::make_unique<IEntryField>(row.id, page, page, rectangle,
@@ -80,37 +81,34 @@ IWindow* JobPage::find(unsigned long id) const
 
 IWindow& JobPage::setFocus()
 {
+    refresh();
+    return ICanvas::setFocus();
+}
+
+void JobPage::refresh()
+{
     fillLists();
     control<IComboBox>(layout_.jobCombo).select(currentLine());
-    return ICanvas::setFocus();
 }
 
 void JobPage::fillLists()
 {
     const JobPageType type = layout_.type;
-    if (JobComboFilled[type] == 0) {
+    if (JobComboFilled[type] == 0 || !jobLinesStandForList()) {
         JobComboFilled[type] = 1;
-        IComboBox& jobs = control<IComboBox>(layout_.jobCombo);
-        jobs.removeAll();
-        appendComments(jobs);
-        jobs.addAsLast(NEW_ENTRY);
+        fillJobLines(control<IComboBox>(layout_.jobCombo));
     }
-    if (layout_.destinationCombo != 0 && DestinationComboFilled[type] == 0) {
-        DestinationComboFilled[type] = 1;
-        IComboBox& destinations = control<IComboBox>(layout_.destinationCombo);
-        destinations.removeAll();
-        for (AreaListNode* area = AreaList.first; area != AreaList.end; area = area->next)
-            destinations.addAsLast(area->tag);
-    }
-    if ((SourceCombosFilled & layout_.sourceBit) == 0) {
-        SourceCombosFilled |= layout_.sourceBit;
-        IComboBox& sources = control<IComboBox>(layout_.sourceCombo);
-        sources.removeAll();
-        for (AreaListNode* area = AreaList.first; area != AreaList.end; area = area->next)
-            sources.addAsLast(area->tag);
-        for (AreaGroup* group = AreaGroupList.first; group != AreaGroupList.end; group = group->next)
-            sources.addAsLast("[" + group->name + "]");
-    }
+    if (layout_.destinationCombo != 0)
+        offerAreas(layout_.destinationCombo, DestinationComboFilled[type], 1, areaTags());
+    offerAreas(layout_.sourceCombo, SourceCombosFilled, layout_.sourceBit, sourceTexts());
+}
+
+void JobPage::offerAreas(unsigned long id, std::int32_t& filled, std::int32_t bit, const std::vector<IString>& texts)
+{
+    AreaCombo& combo = control<AreaCombo>(id);
+    if ((filled & bit) == 0 || !combo.offers(texts))
+        combo.offer(texts);
+    filled |= bit;
 }
 
 bool JobPage::selected(IControlEvent& event)
@@ -129,7 +127,11 @@ bool JobPage::selected(IControlEvent& event)
 
 void JobPage::jobSelected()
 {
-    makeCurrent(std::max(0L, control<IComboBox>(layout_.jobCombo).selection()));
+    if (!jobLinesStandForList()) {
+        refresh();
+        return;
+    }
+    makeCurrent(selectedLine());
     // Before the load, so that a load that fails leaves the buttons right.
     enableJobCommands();
     loadEntry();
@@ -157,8 +159,7 @@ bool JobPage::command(ICommandEvent& event)
     if (id != layout_.insertButton && id != layout_.copyButton && id != layout_.deleteButton &&
         id != layout_.saveButton)
         return false;
-    if (!jobComboMatchesList()) {
-        JobComboFilled[layout_.type] = 0;
+    if (!jobLinesStandForList()) {
         setFocus();
         return true;
     }
@@ -175,11 +176,6 @@ bool JobPage::command(ICommandEvent& event)
     else
         deleteJob(line);
     return true;
-}
-
-bool JobPage::jobComboMatchesList() const
-{
-    return JobComboFilled[layout_.type] != 0 && control<IComboBox>(layout_.jobCombo).count() == jobCount() + 1;
 }
 
 long JobPage::selectedLine() const { return std::max(0L, control<IComboBox>(layout_.jobCombo).selection()); }
@@ -222,7 +218,7 @@ void JobPage::saveJob()
     jobs.setText(currentComment());
     if (currentIsEndEntry()) {
         appendEndEntry();
-        jobs.addAsLast(NEW_ENTRY);
+        jobs.addAsLast(NEW_ENTRY_LINE);
         if (layout_.hasTextPage)
             TextSelectorFilled[layout_.type] = 0;
         ExceptionsSelectorFilled[layout_.type] = 0;
@@ -230,16 +226,4 @@ void JobPage::saveJob()
     }
     loadEntry();
     jobs.setFocus();
-}
-
-void JobPage::requireLine(const IComboBox& combo)
-{
-    if (combo.count() == 0)
-        throw IAccessError("The combination box has no line 0.");
-}
-
-void JobPage::locate(IComboBox& combo, const IString& text)
-{
-    const long line = combo.locateText(text);
-    combo.select(line == IComboBox::notFound ? 0 : line);
 }

@@ -1,7 +1,8 @@
-// The job pages of the configuration notebook, one per job type. Each shows
-// the jobs of its type's global list as the lines of the job combo (one line
-// per job, then "> NEW ENTRY <"), the fields of the current job in its
-// controls, and the commands Insert, Copy, Delete, Save and Help. A page holds
+// What the job pages of the configuration notebook share (the five pages
+// themselves are in job_pages.h). Each page shows the jobs of its type's
+// global list as the lines of the job combo (one line per job, then
+// "> NEW ENTRY <"), the fields of the current job in its controls, and the
+// commands Insert, Copy, Delete, Save and Help. A page holds
 // no configuration data of its own: it refreshes from the list on every page
 // turn and writes into the records only when a button is pressed.
 //
@@ -14,25 +15,34 @@
 // The commands act on the job of the combo's selected line, found again by
 // its position in the list when the command comes: the list's current record
 // may have been moved meanwhile (saving the file leaves it on the end entry).
-// When the combo no longer matches the list, the page rebuilds and refreshes
-// itself instead.
+// A line stands for the record it was built from, not for whatever record
+// now holds its place: when the lines no longer stand for the list's records
+// (New, loading, another configuration window), the page rebuilds and
+// refreshes itself instead of acting. Every refresh also brings the Source
+// and Destination combos up to the configuration's area tags and groups,
+// whichever window filled the shared flags.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "area_combo.h"
 #include "button.h"
 #include "canvas.h"
 #include "combo_box.h"
 #include "config_model.h"
 #include "entry_field.h"
 #include "handler.h"
+#include "list_positions.h"
 #include "page_fill_flags.h"
+#include "record_lines.h"
 #include "spin_button.h"
 #include "static_text.h"
 
-enum class ControlKind { label, combo, entry, checkBox, spinButton, pushButton };
+// areaCombo: a Source or Destination combo (AreaCombo).
+enum class ControlKind { label, combo, areaCombo, entry, checkBox, spinButton, pushButton };
 
 // One control of a page: id, kind, rectangle in dialog units, text (string
 // id, 0 for none) and the styles beyond its kind's (BS_DEFAULT, BS_HELP, WS_GROUP).
@@ -69,12 +79,15 @@ class JobPage : public ICanvas, public ICommandHandler, public ISelectHandler, p
 public:
     ~JobPage() override;
 
-    // The page's refresh: fills the lists whose flags are clear and selects
+    // The page's refresh: brings its lists up to the configuration (those
+    // whose flags are clear, and those that no longer show it) and selects
     // the line of the list's current job, which loads it.
     IWindow& setFocus() override;
     virtual IRectangle dialogRect(const IRectangle& dialogUnits);
 
 protected:
+    static constexpr const char* NEW_ENTRY_LINE = "> NEW ENTRY <";
+
     JobPage(IWindow* parent, IWindow* owner, const JobPageLayout& layout);
 
     bool command(ICommandEvent& event) override;
@@ -88,22 +101,21 @@ protected:
     virtual bool particularSelected(unsigned long) { return false; }
 
     // The record side, given by JobPageOf.
-    virtual long jobCount() const = 0;
     virtual long currentLine() const = 0;
     // Current = the job on `line`; a line past the jobs is the end entry.
     virtual void makeCurrent(long line) = 0;
     virtual bool currentIsEndEntry() const = 0;
-    virtual void appendComments(IComboBox& combo) const = 0;
+    // One line per job, its Comment, then the end entry's line; the lines
+    // stand for these records from now on.
+    virtual void fillJobLines(IComboBox& combo) = 0;
+    virtual bool jobLinesStandForList() const = 0;
     virtual IString currentComment() const = 0;
     virtual void insertJob() = 0;
     virtual void copyCurrentJob() = 0;
     virtual void deleteCurrentJob() = 0;
+    // Hangs a new end entry behind the current one, which has become a job,
+    // and lets the new last line stand for it.
     virtual void appendEndEntry() = 0;
-
-    // Refuses (the exception box shows it) when the combo has no line to store.
-    static void requireLine(const IComboBox& combo);
-    // Selects the combo's line that holds `text`, or line 0 when none does.
-    static void locate(IComboBox& combo, const IString& text);
 
     template <class Control>
     Control& control(unsigned long id) const { return static_cast<Control&>(*find(id)); }
@@ -112,7 +124,9 @@ protected:
 private:
     void setTexts();
     IWindow* find(unsigned long id) const;
-    bool jobComboMatchesList() const;
+    void refresh();
+    // Offers `texts` in the combo `id` unless it offers them already and `bit` of `filled` is set.
+    void offerAreas(unsigned long id, std::int32_t& filled, std::int32_t bit, const std::vector<IString>& texts);
     // The selected line for a command (line 0 when none is selected).
     long selectedLine() const;
     void jobSelected();
@@ -135,7 +149,7 @@ struct JobField {
     static JobField addressOf(unsigned long id, FidoAddress Job::*field) { return {id, address, nullptr, field, nullptr}; }
     static JobField flagOf(unsigned long id, std::int32_t Job::*field) { return {id, flag, nullptr, nullptr, field}; }
     static JobField priorityOf(unsigned long id) { return {id, priority, nullptr, nullptr, &Job::priority}; }
-    // A combo of area tags (and groups): located on load, its shown text stored.
+    // An AreaCombo: shows the stored text on load, its shown text stored.
     static JobField areaOf(unsigned long id, IString Job::*field) { return {id, area, field, nullptr, nullptr}; }
     // The page's own loadParticular and saveParticular take this place.
     static JobField particularAt() { return {0, particular, nullptr, nullptr, nullptr}; }
@@ -171,23 +185,23 @@ protected:
     void loadEntry() override;
     void saveEntry() override;
     virtual void loadParticular(const Job&) {}
-    virtual void checkParticular() {}
     virtual void saveParticular(Job&) {}
 
-    long jobCount() const override;
-    long currentLine() const override;
+    long currentLine() const override { return positionOf(list_.first, list_.end, list_.current); }
     void makeCurrent(long line) override;
     bool currentIsEndEntry() const override { return list_.current == list_.end; }
-    void appendComments(IComboBox& combo) const override;
+    void fillJobLines(IComboBox& combo) override;
+    bool jobLinesStandForList() const override { return jobLines_.standFor(list_.first, list_.end, true); }
     IString currentComment() const override { return list_.current->comment; }
     void insertJob() override;
     void copyCurrentJob() override;
     void deleteCurrentJob() override { removeCurrent(list_); }
-    void appendEndEntry() override { ::appendEndEntry(list_); }
+    void appendEndEntry() override;
 
 private:
     RecordList<Job>& list_;
     const std::vector<JobField<Job>>& fields_;
+    RecordLines jobLines_;
 };
 
 template <class Job>
@@ -209,7 +223,7 @@ void JobPageOf<Job>::loadEntry()
             control<ISpinButton>(field.id).spinTo(job.*field.numberField);
             break;
         case JobField<Job>::area:
-            locate(control<IComboBox>(field.id), job.*field.textField);
+            control<AreaCombo>(field.id).show(job.*field.textField);
             break;
         case JobField<Job>::particular:
             loadParticular(job);
@@ -221,12 +235,6 @@ void JobPageOf<Job>::loadEntry()
 template <class Job>
 void JobPageOf<Job>::saveEntry()
 {
-    for (const JobField<Job>& field : fields_) {
-        if (field.kind == JobField<Job>::area)
-            requireLine(control<IComboBox>(field.id));
-        if (field.kind == JobField<Job>::particular)
-            checkParticular();
-    }
     Job& job = *list_.current;
     for (const JobField<Job>& field : fields_) {
         switch (field.kind) {
@@ -243,7 +251,7 @@ void JobPageOf<Job>::saveEntry()
             job.*field.numberField = static_cast<std::int32_t>(control<ISpinButton>(field.id).value());
             break;
         case JobField<Job>::area:
-            job.*field.textField = control<IComboBox>(field.id).text();
+            job.*field.textField = control<AreaCombo>(field.id).text();
             break;
         case JobField<Job>::particular:
             saveParticular(job);
@@ -253,37 +261,30 @@ void JobPageOf<Job>::saveEntry()
 }
 
 template <class Job>
-long JobPageOf<Job>::jobCount() const
-{
-    long count = 0;
-    for (Job* job = list_.first; job != list_.end; job = job->next)
-        ++count;
-    return count;
-}
-
-template <class Job>
-long JobPageOf<Job>::currentLine() const
-{
-    long line = 0;
-    for (Job* job = list_.first; job != list_.end && job != list_.current; job = job->next)
-        ++line;
-    return line;
-}
-
-template <class Job>
 void JobPageOf<Job>::makeCurrent(long line)
 {
     Job* job = list_.first;
     for (; line > 0 && job != list_.end; --line)
         job = job->next;
+    assert(line == 0);  // the lines stand for the list
     list_.current = job;
 }
 
 template <class Job>
-void JobPageOf<Job>::appendComments(IComboBox& combo) const
+void JobPageOf<Job>::fillJobLines(IComboBox& combo)
 {
+    combo.removeAll();
     for (Job* job = list_.first; job != list_.end; job = job->next)
         combo.addAsLast(job->comment);
+    combo.addAsLast(NEW_ENTRY_LINE);
+    jobLines_.keep(list_.first, list_.end, true);
+}
+
+template <class Job>
+void JobPageOf<Job>::appendEndEntry()
+{
+    ::appendEndEntry(list_);
+    jobLines_.append(list_.end);
 }
 
 template <class Job>
