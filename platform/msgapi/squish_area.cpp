@@ -38,7 +38,7 @@ std::unique_ptr<MessageHandle> SquishAreaHandle::openMessage(int mode, std::int6
     SquishBase::serviceAll();
     if (mode == OPEN_CREATE) {
         if (number != 0 || !base_->beginChange()) return nullptr;
-        bool room = base_->prepareForNewMessage();
+        bool room = base_->prepareForNewMessage(base_->queuedCount());
         std::uint32_t number = base_->messageCount() + 1;
         base_->endChange();
         if (!room) return nullptr;
