@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <algorithm>
+#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,14 @@ namespace {
 // Read-ahead: from one page, doubled while reads go forward, up to the most.
 constexpr std::size_t FIRST_READ_AHEAD = 4096;
 constexpr std::size_t MOST_READ_AHEAD = 256 * 1024;
+// How long bytes read ahead are taken as the file's.
+constexpr double READ_AHEAD_SECONDS = 0.002;
+
+double secondsNow() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 }  // namespace
 
@@ -66,7 +75,8 @@ bool SquishFile::refreshSize() {
 
 const unsigned char* SquishFile::view(std::uint64_t offset, std::size_t length) {
     if (fd_ < 0) return nullptr;
-    if (offset >= bufferOffset_ && offset + length <= bufferOffset_ + bufferLength_)
+    if (offset >= bufferOffset_ && offset + length <= bufferOffset_ + bufferLength_ &&
+        secondsNow() - filledAt_ < READ_AHEAD_SECONDS)
         return reinterpret_cast<const unsigned char*>(buffer_.data()) + (offset - bufferOffset_);
     if (offset + length > size_ && (!refreshSize() || offset + length > size_)) return nullptr;
     if (!fill(offset, length)) return nullptr;
@@ -91,6 +101,7 @@ bool SquishFile::fill(std::uint64_t offset, std::size_t length) {
     if (got < length) return false;
     bufferOffset_ = offset;
     bufferLength_ = got;
+    filledAt_ = secondsNow();
     return true;
 }
 

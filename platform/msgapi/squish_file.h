@@ -32,7 +32,9 @@ public:
 
     // `length` bytes at `offset`, valid until the next call on this file; null
     // when they lie beyond the end of the file. They may come from the
-    // read-ahead buffer: forgetReads() when another program may have written.
+    // read-ahead buffer, which is read again after a few milliseconds (what
+    // another program changed is seen as soon as that): forgetReads() when
+    // this process knows that the file changed.
     const unsigned char* view(std::uint64_t offset, std::size_t length);
     void forgetReads();
     bool read(std::uint64_t offset, void* bytes, std::size_t length);
@@ -56,4 +58,5 @@ private:
     std::uint64_t bufferOffset_ = 0;
     std::size_t bufferLength_ = 0;
     std::size_t readAhead_ = 0;
+    double filledAt_ = 0;
 };
