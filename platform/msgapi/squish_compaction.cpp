@@ -64,6 +64,7 @@ bool SquishBase::applyDeletions() {
     for (std::uint32_t at = first; at < count && ok; at += RECORDS_PER_WRITE) {
         std::uint32_t length = std::min(RECORDS_PER_WRITE, count - at);
         ok = readIndexRecords(index_, at, length, records);
+        if (!ok && written == first) return false;  // nothing changed yet: may be tried again
         if (!ok) break;
         kept.clear();
         deletions_.compact(records, at, state, kept);
