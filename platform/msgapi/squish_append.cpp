@@ -234,7 +234,10 @@ bool SquishBase::framesEndInFile() {
 }
 
 const std::vector<std::uint32_t>* SquishBase::indexedFrames() {
-    if (indexedValid_) return &indexed_;
+    if (indexedValid_) {
+        if (!unindexed_.empty()) foldUnindexed();
+        return &indexed_;
+    }
     std::vector<std::uint32_t> offsets;
     offsets.reserve(diskCount_);
     std::vector<SquishIndexRecord> records;
@@ -245,6 +248,7 @@ const std::vector<std::uint32_t>* SquishBase::indexedFrames() {
     }
     std::sort(offsets.begin(), offsets.end());
     indexed_ = std::move(offsets);
+    unindexed_.clear();
     indexedValid_ = true;
     return &indexed_;
 }

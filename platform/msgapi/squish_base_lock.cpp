@@ -84,6 +84,7 @@ bool SquishBase::beginChange() {
         if (!unchangedSinceRelease()) {
             indexedValid_ = false;
             std::vector<std::uint32_t>().swap(indexed_);
+            unindexed_.clear();
         }
         ++generation_;
     }
@@ -155,6 +156,7 @@ void SquishBase::reloadAfterFailure() {
     }
     indexedValid_ = false;
     std::vector<std::uint32_t>().swap(indexed_);
+    unindexed_.clear();
     data_.forgetReads();
     ++generation_;
 }
