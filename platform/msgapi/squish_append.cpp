@@ -114,7 +114,7 @@ bool SquishBase::appendAtEnd(std::vector<QueuedMessage>& messages, std::size_t f
     std::uint64_t total = 0;
     for (std::size_t i = first; i < end; ++i) total += SQUISH_FRAME_HEADER_SIZE + messages[i].bytes.size();
     std::uint32_t start = header_.endFrame;
-    if (start + total > 0xFFFFFFFFull || !messagesEndBefore(start)) return false;
+    if (start + total > 0xFFFFFFFFull || !messagesEndBefore(start, total)) return false;
 
     // The frames first, linked among themselves: nothing points at them yet.
     std::string bytes;
@@ -197,20 +197,23 @@ bool SquishBase::writeIntoFreeFrame(std::uint32_t offset, std::uint32_t frameLen
     return writeHeader();
 }
 
-bool SquishBase::messagesEndBefore(std::uint32_t offset) {
+bool SquishBase::messagesEndBefore(std::uint32_t offset, std::uint64_t length) {
     const std::vector<std::uint32_t>* indexed = indexedFrames();
     if (!indexed) return false;
-    if (indexed->empty()) return true;
-    // The last frame as a reader finds it, even when its header crosses the
-    // base header's end of frames: no frame there is no message to harm.
-    std::uint32_t last = indexed->back();
-    const unsigned char* bytes = data_.view(last, SQUISH_FRAME_HEADER_SIZE);
+    // No indexed frame starts where the new frames go.
+    auto above = std::lower_bound(indexed->begin(), indexed->end(), offset);
+    if (above != indexed->end() && *above < offset + length) return false;
+    if (above == indexed->begin()) return true;
+    // The frame below, as a reader finds it, even when its header crosses the
+    // base header's end of frames: where no frame is, no message is harmed.
+    std::uint32_t below = *std::prev(above);
+    const unsigned char* bytes = data_.view(below, SQUISH_FRAME_HEADER_SIZE);
     if (!bytes) return true;
     SquishFrameHeader frame;
     decodeSquishFrameHeader(bytes, frame);
     if (frame.id != SQUISH_FRAME_ID) return true;
-    std::uint64_t length = std::max(frame.frameLength, frame.messageLength);
-    return std::uint64_t(last) + SQUISH_FRAME_HEADER_SIZE + length <= offset;
+    std::uint64_t extent = std::max(frame.frameLength, frame.messageLength);
+    return std::uint64_t(below) + SQUISH_FRAME_HEADER_SIZE + extent <= offset;
 }
 
 bool SquishBase::overlapsOtherMessage(std::uint32_t offset, const SquishFrameHeader& frame) {

@@ -198,9 +198,10 @@ private:
     // The frame offsets the index refers to, sorted. Null when the index
     // cannot be read.
     const std::vector<std::uint32_t>* indexedFrames();
-    // True when no indexed message reaches to `offset` or beyond, so a frame
-    // may be written there (false when the index cannot be read).
-    bool messagesEndBefore(std::uint32_t offset);
+    // True when no indexed message lies in the `length` bytes from `offset`
+    // or reaches into them from the frame below, so frames may be written
+    // there (false when the index cannot be read).
+    bool messagesEndBefore(std::uint32_t offset, std::uint64_t length);
     // True when the indexed frame at `offset` shares bytes with another
     // indexed frame (a damaged base), or when the index cannot be read.
     bool overlapsOtherMessage(std::uint32_t offset, const SquishFrameHeader& frame);
