@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -96,9 +97,25 @@ protected:
         return found;
     }
 
+    // A Squish base's last message frame links on only to a whole frame in
+    // the file: nothing points at bytes that were never written.
+    static void checkChainEnd(const std::string& path, std::vector<std::string>& faults) {
+        std::string data = readFileBytes(path + ".sqd");
+        if (data.size() < 256) return;
+        std::uint32_t last = fieldAt(data, 108);
+        if (last == 0 || last + 28u > data.size()) return;
+        std::uint32_t next = fieldAt(data, last + 4);
+        if (next == 0) return;
+        if (next + 28u > data.size() || fieldAt(data, next) != 0xAFAE4453u ||
+            next + 28u + std::uint64_t(fieldAt(data, next + 16)) > data.size())
+            faults.push_back(path + ": the last frame links to " + std::to_string(next) + ", where no whole frame is");
+    }
+
     void verify(const std::string& where) {
         SCOPED_TRACE(where);
         std::vector<std::string> faults;
+        for (const auto& [path, format] : {std::pair(source(), GetParam().from), std::pair(destination(), GetParam().to)})
+            if (format == AREA_FORMAT_SQUISH) checkChainEnd(path, faults);
         std::map<std::string, int> inSource = subjects(source(), GetParam().from, faults);
         std::map<std::string, int> inDestination = subjects(destination(), GetParam().to, faults);
         int inBoth = 0;
