@@ -2,6 +2,7 @@
 // the library only.
 #include "file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -57,6 +58,18 @@ void createMark(const FaultState& state) {
     if (fd >= 0) ::close(fd);
 }
 
+struct TornWrite {
+    std::uint64_t call = 0;
+    std::uint64_t pages = 0;
+};
+
+TornWrite& tornWrite() {
+    static TornWrite torn;
+    return torn;
+}
+
+constexpr std::uint64_t PAGE_SIZE_CUT = 4096;
+
 }  // namespace
 
 bool fileCallMayProceed() {
@@ -90,6 +103,21 @@ void setFileFault(FileFault fault, std::uint64_t call) {
     state.at = call;
     state.calls = 0;
     state.fired = false;
+}
+
+void setTornWrite(std::uint64_t call, std::uint64_t pages) {
+    tornWrite() = {call, pages};
+    faultState().calls = 0;
+}
+
+void tearWriteWhenDue(int fd, const void* bytes, std::size_t length, std::uint64_t offset) {
+    const TornWrite& torn = tornWrite();
+    if (torn.call == 0 || faultState().calls != torn.call) return;
+    std::uint64_t cut = (offset / PAGE_SIZE_CUT + torn.pages) * PAGE_SIZE_CUT - offset;
+    ssize_t stored = ::pwrite(fd, bytes, static_cast<std::size_t>(std::min<std::uint64_t>(cut, length)),
+                              static_cast<off_t>(offset));
+    static_cast<void>(stored);
+    std::raise(SIGKILL);
 }
 
 std::uint64_t fileCallCount() { return faultState().calls; }

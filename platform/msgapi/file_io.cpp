@@ -21,6 +21,9 @@ bool writeFileAt(int fd, const void* bytes, std::size_t length, std::uint64_t of
     const auto* in = static_cast<const unsigned char*>(bytes);
     while (length > 0) {
         if (!callMayProceed()) return false;
+#ifdef TULM_FILE_FAULTS
+        tearWriteWhenDue(fd, in, length, offset);
+#endif
         ssize_t put = ::pwrite(fd, in, length, static_cast<off_t>(offset));
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) return false;
@@ -40,3 +43,7 @@ bool linkFile(int fromDirectory, const char* from, int toDirectory, const char* 
 }
 
 bool unlinkFile(int directory, const char* name) { return callMayProceed() && ::unlinkat(directory, name, 0) == 0; }
+
+bool syncFileData(int fd) { return callMayProceed() && ::fdatasync(fd) == 0; }
+
+bool syncFileSystem(int fd) { return callMayProceed() && ::syncfs(fd) == 0; }

@@ -1,7 +1,7 @@
-// The one way the library changes files: every write, truncate, link and
-// unlink of a Squish base or a *.MSG area goes through these calls (the
-// library renames nothing and maps no file writable). A failing call does
-// nothing.
+// The one way the library changes files: every write, truncate, link,
+// unlink and sync of a Squish base or a *.MSG area goes through these calls
+// (the library renames nothing and maps no file writable). A failing call
+// does nothing.
 //
 // The test form of the library (msgapi_faults, built with TULM_FILE_FAULTS)
 // counts each system call made here, so that a fault can be injected at any
@@ -17,6 +17,10 @@ bool truncateFile(int fd, std::uint64_t length);
 // linkat and unlinkat; a directory descriptor of AT_FDCWD takes paths as they are.
 bool linkFile(int fromDirectory, const char* from, int toDirectory, const char* to);
 bool unlinkFile(int directory, const char* name);
+// fdatasync of one file, and syncfs of the file system that holds `fd` (one
+// call that makes every file and directory entry written there durable).
+bool syncFileData(int fd);
+bool syncFileSystem(int fd);
 
 #ifdef TULM_FILE_FAULTS
 // Fault injection, read once from the environment:
@@ -37,4 +41,12 @@ std::uint64_t fileCallCount();
 bool fileFaultFired();
 // Counts one call; false (errno set) when the injected fault makes it fail.
 bool fileCallMayProceed();
+// A write torn by a kill, for the library's tests: the `call`-th call, when
+// it is a write, stores only its bytes up to the `pages`-th page boundary of
+// the file after its offset (all of them when it ends before), and then the
+// process is killed; the count starts again from 0. Call 0 sets nothing.
+void setTornWrite(std::uint64_t call, std::uint64_t pages);
+// Called by a write the fault layer let proceed: stores the torn part and
+// kills the process when the torn write set for this call is due.
+void tearWriteWhenDue(int fd, const void* bytes, std::size_t length, std::uint64_t offset);
 #endif

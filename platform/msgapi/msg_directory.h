@@ -11,6 +11,8 @@
 // between calls). A live process's file is never touched; a process that
 // writes the same area from another machine or process-id namespace is not
 // seen, which is one reason why one tulmex at a time writes an area.
+//
+// The order of its writes is in message_base_crash_order.md.
 #pragma once
 
 #include "file_descriptor.h"
@@ -50,6 +52,8 @@ public:
     std::uint32_t createFile(const std::string& bytes, std::uint32_t first) const;
 
     bool removeFile(std::uint32_t number) const;
+    // Makes every file and entry of the directory's file system durable.
+    bool sync() const;
 
 private:
     // Calls `take` with the name of every directory entry.

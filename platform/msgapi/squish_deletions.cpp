@@ -1,8 +1,7 @@
 #include "squish_deletions.h"
 
-#include "squish_index_cache.h"
-
 #include <algorithm>
+#include <cstring>
 
 std::uint32_t SquishDeletions::indexPosition(std::uint32_t position) const {
     // The first pending deletion with more survivors before it than `position`.
@@ -19,30 +18,44 @@ std::uint32_t SquishDeletions::indexPosition(std::uint32_t position) const {
 }
 
 void SquishDeletions::add(std::uint32_t indexPosition) {
+    assert(!std::binary_search(positions_.begin(), positions_.end(), indexPosition));
     positions_.insert(std::upper_bound(positions_.begin(), positions_.end(), indexPosition), indexPosition);
 }
 
-std::string SquishDeletions::compact(const std::vector<SquishIndexRecord>& records, std::uint32_t before,
-                                     std::vector<std::uint32_t>& removed,
-                                     std::vector<std::pair<std::uint32_t, std::uint32_t>>& gaps) const {
-    std::vector<SquishIndexRecord> kept;
-    kept.reserve(records.size());
-    std::size_t next = 0;
-    bool inGap = false;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        std::uint32_t position = first() + static_cast<std::uint32_t>(i);
-        while (next < positions_.size() && positions_[next] < position) ++next;
-        if (next < positions_.size() && positions_[next] == position) {
-            removed.push_back(records[i].offset);
-            inGap = true;
+void SquishDeletions::compact(std::string& bytes, std::uint32_t start, Compaction& state) const {
+    auto* records = reinterpret_cast<unsigned char*>(bytes.data());
+    auto frameAt = [&](std::size_t i) {
+        SquishIndexRecord record;
+        decodeSquishIndexRecord(records + i * SQUISH_INDEX_RECORD_SIZE, record);
+        return record.offset;
+    };
+    std::size_t count = bytes.size() / SQUISH_INDEX_RECORD_SIZE;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count;) {
+        std::uint32_t position = start + static_cast<std::uint32_t>(i);
+        while (state.next < positions_.size() && positions_[state.next] < position) ++state.next;
+        if (state.next < positions_.size() && positions_[state.next] == position) {
+            state.removed.push_back(frameAt(i));
+            state.inGap = true;
+            ++i;
             continue;
         }
-        if (inGap) gaps.emplace_back(before, records[i].offset);
-        inGap = false;
-        before = records[i].offset;
-        kept.push_back(records[i]);
+        // Records i up to the next deletion are kept.
+        std::size_t end = count;
+        if (state.next < positions_.size()) end = std::min<std::size_t>(count, positions_[state.next] - start);
+        if (state.inGap) state.gaps.emplace_back(state.before, frameAt(i));
+        state.inGap = false;
+        state.before = frameAt(end - 1);
+        if (kept != i)
+            std::memmove(records + kept * SQUISH_INDEX_RECORD_SIZE, records + i * SQUISH_INDEX_RECORD_SIZE,
+                         (end - i) * SQUISH_INDEX_RECORD_SIZE);
+        kept += end - i;
+        i = end;
     }
-    if (inGap) gaps.emplace_back(before, 0);
-    kept.resize(records.size(), SquishIndexRecord{0, SQUISH_BLANK_ID, SQUISH_BLANK_ID});
-    return encodeIndexRecords(kept.data(), kept.size());
+    bytes.resize(kept * SQUISH_INDEX_RECORD_SIZE);
+}
+
+void SquishDeletions::finish(Compaction& state) {
+    if (state.inGap) state.gaps.emplace_back(state.before, 0);
+    state.inGap = false;
 }
