@@ -5,8 +5,11 @@ AreaHandle* DestinationArea::open() {
     return handle_.get();
 }
 
+int DestinationArea::commit() { return close(); }
+
 int DestinationArea::close() {
     int closed = handle_ ? handle_->closeMessageArea() : 0;
     handle_.reset();
+    if (closed != 0) failed_ = true;
     return closed;
 }
