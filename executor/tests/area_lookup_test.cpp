@@ -141,6 +141,8 @@ public:
     std::uint32_t currentMessage() override { return 0; }
     void setCurrentMessage(std::uint32_t) override {}
     std::uint32_t highestMessage() override { return 0; }
+    int beginBatch() override { return -1; }
+    int commitBatch() override { return -1; }
     std::uint32_t askedId = 0;
     int askedMode = -1;
 };

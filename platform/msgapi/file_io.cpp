@@ -107,6 +107,10 @@ bool linkFile(int fromDirectory, const char* from, int toDirectory, const char* 
 
 bool unlinkFile(int directory, const char* name) { return callMayProceed() && ::unlinkat(directory, name, 0) == 0; }
 
+bool syncFileData(int fd) { return callMayProceed() && ::fdatasync(fd) == 0; }
+
+bool syncFileSystem(int fd) { return callMayProceed() && ::syncfs(fd) == 0; }
+
 void setFileFault(FileFault fault, std::uint64_t call) {
     FaultState& state = faultState();
     state.fault = call == 0 ? FileFault::NONE : fault;

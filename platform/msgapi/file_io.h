@@ -1,5 +1,5 @@
-// The one way the library changes files: every write, truncate, link and
-// unlink of a Squish base or a *.MSG area goes through these calls (the
+// The one way the library changes files: every write, truncate, link,
+// unlink and sync of a Squish base or a *.MSG area goes through these calls (the
 // library renames nothing and maps no file writable). Each system call made
 // here is counted, so that a fault can be injected at any one of them.
 //
@@ -21,6 +21,10 @@ bool truncateFile(int fd, std::uint64_t length);
 // linkat and unlinkat; a directory descriptor of AT_FDCWD takes paths as they are.
 bool linkFile(int fromDirectory, const char* from, int toDirectory, const char* to);
 bool unlinkFile(int directory, const char* name);
+// fdatasync of one file, and syncfs of the file system that holds `fd` (one
+// call that makes every file and directory entry written there durable).
+bool syncFileData(int fd);
+bool syncFileSystem(int fd);
 
 enum class FileFault { NONE, KILL, NO_SPACE, IO_ERROR };
 

@@ -29,8 +29,9 @@ public:
 
     int closeMessageArea() override {
         if (!state_) return -1;
+        int committed = state_->batching ? commitBatch() : 0;
         state_.reset();
-        return 0;
+        return committed;
     }
 
     std::unique_ptr<MessageHandle> openMessage(int mode, std::int64_t number) override {
@@ -43,11 +44,41 @@ public:
     }
 
     int deleteMessage(std::uint32_t number) override {
-        if (!state_ || number == 0) return -1;
+        if (!state_ || number == 0 || state_->deletionQueued(number)) return -1;
         if (number == 1 && holdsHighWaterMark(*state_->directory)) return -1;
-        if (!state_->directory->removeFile(number)) return -1;
+        if (state_->batching) {
+            if (!state_->directory->openFile(number, false).isOpen()) return -1;
+            if (state_->queuedDeletions.empty()) state_->failuresBeforeDeletions = newMessageFailures();
+            state_->queuedDeletions.push_back(number);
+        } else if (!::makeNewMessagesDurable() || !state_->directory->removeFile(number)) {
+            return -1;
+        }
         if (state_->scanned) state_->numbers.erase(number);
         return 0;
+    }
+
+    int beginBatch() override {
+        if (!state_ || state_->batching) return -1;
+        state_->batching = true;
+        return 0;
+    }
+
+    int commitBatch() override {
+        if (!state_ || !state_->batching) return -1;
+        state_->batching = false;
+        std::vector<std::uint32_t> deletions = std::move(state_->queuedDeletions);
+        state_->queuedDeletions.clear();
+        // The deleted messages' copies first, durable; when that fails the
+        // messages stay.
+        if (!::makeNewMessagesDurable() ||
+            (!deletions.empty() && newMessageFailures() != state_->failuresBeforeDeletions)) {
+            if (state_->scanned) state_->numbers.insert(deletions.begin(), deletions.end());
+            return -1;
+        }
+        bool ok = true;
+        for (std::uint32_t number : deletions) ok = state_->directory->removeFile(number) && ok;
+        if (!deletions.empty()) ok = state_->directory->sync() && ok;
+        return ok ? 0 : -1;
     }
 
     std::uint32_t messageNumberOfId(std::uint32_t id, int mode) override {
@@ -71,7 +102,7 @@ private:
         FileDescriptor file = state_->directory->openFile(number, mode == OPEN_UPDATE);
         MsgContent content;
         std::string bytes;
-        if (!file.isOpen() || !readWholeFile(file, MSG_LARGEST_FILE, bytes) ||
+        if (state_->deletionQueued(number) || !file.isOpen() || !readWholeFile(file, MSG_LARGEST_FILE, bytes) ||
             !readMsgFile(bytes, messageApiDefaultZone(), content) ||
             (number == 1 && isHighWaterDummy(content.header)))
             return nullptr;
@@ -105,6 +136,16 @@ const std::set<std::uint32_t>& MsgAreaState::presentNumbers() {
         scanned = true;
     }
     return numbers;
+}
+
+bool MsgAreaState::makeNewMessagesDurable() {
+    if (!unsynced) return true;
+    unsynced = !directory->sync();
+    return !unsynced;
+}
+
+bool MsgAreaState::deletionQueued(std::uint32_t number) const {
+    return std::find(queuedDeletions.begin(), queuedDeletions.end(), number) != queuedDeletions.end();
 }
 
 std::uint32_t MsgAreaState::highest() {

@@ -167,6 +167,8 @@ bool MsgDirectory::removeFile(std::uint32_t number) const {
     return removed;
 }
 
+bool MsgDirectory::sync() const { return syncFileSystem(descriptor_.get()); }
+
 bool readWholeFile(const FileDescriptor& file, std::size_t largest, std::string& bytes) {
     struct stat status;
     if (::fstat(file.get(), &status) != 0 || static_cast<std::uint64_t>(status.st_size) > largest) return false;

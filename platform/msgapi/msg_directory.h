@@ -57,6 +57,8 @@ public:
     std::uint32_t createFile(const std::string& bytes, std::uint32_t first) const;
 
     bool removeFile(std::uint32_t number) const;
+    // Makes every file and entry of the directory's file system durable.
+    bool sync() const;
 
 private:
     // Calls `take` with the number of every message file present.

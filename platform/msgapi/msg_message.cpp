@@ -84,6 +84,7 @@ int MsgMessage::storeCreated() {
     std::uint32_t number = area_->directory->createFile(bytes, area_->firstFreeNumber());
     if (number == 0) return -1;
     if (area_->scanned) area_->numbers.insert(number);
+    area_->unsynced = true;
     number_ = number;
     return 0;
 }

@@ -140,6 +140,20 @@ public:
     virtual std::uint32_t currentMessage() = 0;
     virtual void setCurrentMessage(std::uint32_t number) = 0;
     virtual std::uint32_t highestMessage() = 0;
+
+    // Group commit. After beginBatch(), closeMessage of a created message and
+    // deleteMessage only queue their change (closeMessage returns 0 when
+    // queued; a *.MSG area stores a created message at once). commitBatch()
+    // writes the queued new messages in the crash-safe order (all frames,
+    // then index records, then the header that counts them), makes them
+    // durable (fdatasync), then writes the queued deletions, and whatever else
+    // the area holds pending, and makes those durable, releases the area's
+    // lock, and returns 0 only when every queued change is on disk. The batch
+    // ends either way. Outside a batch closeMessage keeps its guarantee.
+    // Queued messages are not counted by highestMessage until committed.
+    // beginBatch returns -1 when a batch is already open or the area is closed.
+    virtual int beginBatch() = 0;
+    virtual int commitBatch() = 0;
 };
 
 // The hash that a Squish index stores for a "to" name (at most `size` bytes,

@@ -20,7 +20,8 @@ SquishAreaHandle::~SquishAreaHandle() { closeMessageArea(); }
 
 int SquishAreaHandle::closeMessageArea() {
     if (!base_) return 0;
-    bool ok = base_->detach(cursor_.get()) && !cursor_->failed;
+    bool committed = !cursor_->batching || commitBatch() == 0;
+    bool ok = base_->detach(cursor_.get()) && !cursor_->failed && committed;
     base_.reset();
     SquishBase::serviceAll();
     return ok ? 0 : -1;
@@ -97,4 +98,15 @@ std::uint32_t SquishAreaHandle::messageNumberOfId(std::uint32_t id, int mode) {
     if (!base_) return 0;
     std::int64_t position = base_->positionOfId(id, mode == ID_LASTREAD);
     return position < 0 ? 0 : static_cast<std::uint32_t>(position + 1);
+}
+
+int SquishAreaHandle::beginBatch() {
+    if (!base_ || cursor_->batching) return -1;
+    base_->beginBatch(cursor_.get());
+    return 0;
+}
+
+int SquishAreaHandle::commitBatch() {
+    if (!base_ || !cursor_->batching) return -1;
+    return base_->commitBatch(cursor_.get()) ? 0 : -1;
 }

@@ -19,6 +19,8 @@ public:
     std::uint32_t currentMessage() override { return cursor_->current; }
     void setCurrentMessage(std::uint32_t number) override { cursor_->current = number; }
     std::uint32_t highestMessage() override;
+    int beginBatch() override;
+    int commitBatch() override;
 
 private:
     std::unique_ptr<MessageHandle> openExisting(int mode, std::uint32_t number);

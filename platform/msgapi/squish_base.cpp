@@ -57,13 +57,15 @@ std::shared_ptr<SquishBase> SquishBase::open(const std::string& basePath, bool c
     if (!base->openFiles(create)) return nullptr;
     if (auto other = findOpen()) return other;
     openBases().push_back(base.get());
+    addDurableWriter(base.get());
     return base;
 }
 
 void SquishBase::serviceAll() {
     if (lockedBases == 0) return;
     for (SquishBase* base : openBases())
-        if (base->locked_ && base->changeDepth_ == 0 && base->holdsLockTooLong()) base->release(false);
+        if (base->locked_ && base->changeDepth_ == 0 && base->batching_ == 0 && base->holdsLockTooLong())
+            base->release(false);
 }
 
 void SquishBase::flushAll() {
@@ -75,6 +77,7 @@ SquishBase::SquishBase(const std::string& basePath) : basePath_(basePath) {}
 
 SquishBase::~SquishBase() {
     release(true);
+    removeDurableWriter(this);
     auto& bases = openBases();
     bases.erase(std::remove(bases.begin(), bases.end(), this), bases.end());
 }
@@ -143,9 +146,11 @@ bool SquishBase::writeHeader() {
 
 bool SquishBase::lock() {
     if (lock_.tryTake(data_.descriptor())) return true;
-    // Never wait while holding another base's lock.
-    for (SquishBase* base : openBases())
-        if (base != this && base->changeDepth_ == 0) base->release(false);
+    // Never wait while holding another base's lock (but a base with a batch
+    // open, or while queued messages are being written, keeps its lock).
+    if (!makingNewMessagesDurable())
+        for (SquishBase* base : openBases())
+            if (base != this && base->changeDepth_ == 0 && base->batching_ == 0) base->release(false);
     return lock_.waitFor(data_.descriptor());
 }
 
@@ -191,7 +196,64 @@ bool SquishBase::beginChange() {
 
 void SquishBase::endChange() {
     if (changeDepth_ > 0) --changeDepth_;
-    if (changeDepth_ == 0 && locked_ && holdsLockTooLong()) release(false);
+    if (changeDepth_ == 0 && locked_ && batching_ == 0 && holdsLockTooLong()) release(false);
+}
+
+void SquishBase::beginBatch(SquishCursor* by) {
+    by->batching = true;
+    ++batching_;
+}
+
+void SquishBase::queueMessage(std::string&& message, std::uint32_t controlLength, std::uint32_t hash,
+                              SquishCursor* by) {
+    queued_.push_back({std::move(message), controlLength, hash, by});
+}
+
+bool SquishBase::commitBatch(SquishCursor* by) {
+    by->batching = false;
+    --batching_;
+    if (!::makeNewMessagesDurable()) {
+        abandonDeletions();
+        return false;
+    }
+    bool ok = release(true);
+    if (ok && unsyncedDeletions_) {
+        ok = syncFiles();
+        unsyncedDeletions_ = !ok;
+    }
+    return ok && !by->failed;
+}
+
+bool SquishBase::makeNewMessagesDurable() {
+    bool ok = queued_.empty() || writeQueued();
+    if (ok && unsyncedMessages_) {
+        ok = syncFiles();
+        unsyncedMessages_ = !ok;
+    }
+    return ok;
+}
+
+bool SquishBase::writeQueued() {
+    std::vector<QueuedMessage> queued = std::move(queued_);
+    queued_.clear();
+    bool ok = beginChange();
+    if (ok) {
+        for (QueuedMessage& message : queued)
+            ok = ok && addMessage(message.bytes, message.controlLength, message.hash, message.by);
+        endChange();
+    }
+    if (!ok) reportFailure();
+    return ok;
+}
+
+bool SquishBase::syncFiles() { return data_.sync() && index_.sync(); }
+
+void SquishBase::abandonDeletions() {
+    reportFailure();
+    if (!locked_) return;
+    deletions_.clear();
+    reloadAfterFailure();
+    unlockAfterChanges();
 }
 
 bool SquishBase::release(bool final) {
@@ -417,6 +479,7 @@ bool SquishBase::writeNewFrame(std::uint32_t offset, std::uint32_t frameLength, 
     ++header_.nextId;
     ++diskCount_;
     ++generation_;
+    unsyncedMessages_ = true;
     if (indexedValid_) indexed_.insert(std::upper_bound(indexed_.begin(), indexed_.end(), offset), offset);
     return writeHeader();
 }
@@ -474,6 +537,7 @@ const std::vector<std::uint32_t>* SquishBase::indexedFrames() {
 bool SquishBase::deleteMessage(std::uint32_t position, const SquishCursor* by) {
     std::uint32_t countBefore = messageCount();
     if (!locked_ || position >= countBefore || (by && by->failed)) return false;
+    if (deletions_.empty()) failuresBeforeDeletions_ = newMessageFailures();
     deletions_.add(deletions_.indexPosition(position));
     std::uint32_t number = position + 1;
     for (SquishCursor* cursor : cursors_) {
@@ -486,6 +550,15 @@ bool SquishBase::deleteMessage(std::uint32_t position, const SquishCursor* by) {
 
 bool SquishBase::applyDeletions() {
     if (deletions_.empty()) return true;
+    // Every new message of the process first, durable: a deleted source's
+    // copy survives a power cut.
+    if (!::makeNewMessagesDurable()) return false;
+    if (newMessageFailures() != failuresBeforeDeletions_) {
+        // Some were queued while a copy that failed was: they all stay.
+        deletions_.clear();
+        return false;
+    }
+    unsyncedDeletions_ = true;
     // One write puts the kept records in place with blank records after
     // them: cut off before the header, the count still covers the blanks,
     // which every reader passes over. Then the header counts the rest, the

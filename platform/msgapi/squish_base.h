@@ -22,6 +22,7 @@
 // Message numbers here are 0-based positions in that view.
 #pragma once
 
+#include "durable_writes.h"
 #include "squish_deletions.h"
 #include "squish_file.h"
 #include "squish_format.h"
@@ -43,9 +44,11 @@ struct SquishCursor {
     std::uint32_t current = 0;
     std::uint32_t hidden = 0;
     bool failed = false;
+    // Inside a batch: new messages and deletions wait for commitBatch.
+    bool batching = false;
 };
 
-class SquishBase : public std::enable_shared_from_this<SquishBase> {
+class SquishBase : public std::enable_shared_from_this<SquishBase>, public DurableWriter {
 public:
     // The base at `basePath` (no extension): the one already open in this
     // process, or opened now; created when missing and `create` is set.
@@ -101,6 +104,17 @@ public:
     // Makes room for one more message (the base limit and the base's own
     // maximum); false when none can be added.
     bool prepareForNewMessage();
+
+    // Group commit (AreaHandle::beginBatch). `by` starts a batch; until it
+    // commits, nothing of the base is applied on its own.
+    void beginBatch(SquishCursor* by);
+    // Keeps a new message of a batch for commitBatch (as addMessage takes it).
+    void queueMessage(std::string&& message, std::uint32_t controlLength, std::uint32_t hash, SquishCursor* by);
+    // Writes and syncs every queued message, then the pending deletions,
+    // syncs them and releases the lock; false when any of it failed.
+    bool commitBatch(SquishCursor* by);
+    // Writes the queued messages and syncs what was written since the last sync.
+    bool makeNewMessagesDurable() override;
 
 private:
     // Opens the two files (creating the base when missing and `create`).
@@ -176,8 +190,9 @@ private:
     SquishBaseHeader header_;
     // Index records in use on disk, the pending deletions' included.
     std::uint32_t diskCount_ = 0;
-    // Deletions not yet applied.
+    // Deletions not yet applied, and newMessageFailures() when the first was queued.
     SquishDeletions deletions_;
+    std::uint64_t failuresBeforeDeletions_ = 0;
     // Frame headers and links of the data file.
     SquishFrames frames_{data_, header_, [this] { return writeHeader(); }};
     // The last frame written under this lock, whole, and where: its link to
@@ -187,6 +202,26 @@ private:
     // Sorted frame offsets of the index, valid while indexedValid_.
     std::vector<std::uint32_t> indexed_;
     bool indexedValid_ = false;
+
+    // New messages of open batches, in the order they were closed.
+    struct QueuedMessage {
+        std::string bytes;
+        std::uint32_t controlLength;
+        std::uint32_t hash;
+        SquishCursor* by;
+    };
+    std::vector<QueuedMessage> queued_;
+    // Handles with a batch open: the lock is kept and nothing applied until they commit.
+    int batching_ = 0;
+    // New messages written since the files were last synced, and deletions.
+    bool unsyncedMessages_ = false;
+    bool unsyncedDeletions_ = false;
+    // Writes the queued messages under the lock; false when one failed.
+    bool writeQueued();
+    // Syncs both files.
+    bool syncFiles();
+    // Drops the pending deletions after a failed commit: the messages stay.
+    void abandonDeletions();
 
     // Changes whenever what is known of the base may have changed.
     std::uint64_t generation_ = 1;

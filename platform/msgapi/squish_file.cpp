@@ -137,6 +137,8 @@ bool SquishFile::truncate(std::uint64_t length) {
     return true;
 }
 
+bool SquishFile::sync() { return syncFileData(fd_); }
+
 bool SquishFile::identity(dev_t& device, ino_t& inode) const {
     struct stat st;
     if (fd_ < 0 || fstat(fd_, &st) != 0) return false;

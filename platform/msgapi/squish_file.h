@@ -35,6 +35,8 @@ public:
     bool read(std::uint64_t offset, void* bytes, std::size_t length);
     bool write(std::uint64_t offset, const void* bytes, std::size_t length);
     bool truncate(std::uint64_t length);
+    // Makes the file's data durable (fdatasync).
+    bool sync();
 
     // Device and inode of the open file.
     bool identity(dev_t& device, ino_t& inode) const;

@@ -168,6 +168,11 @@ int SquishMessage::closeMessage() {
     if (written_) {
         MessageHeader header;
         decodeMessageHeader(reinterpret_cast<const unsigned char*>(message_.data()), header);
+        if (cursor_->batching) {
+            base_->queueMessage(std::move(message_), controlLength_, indexHash(header), cursor_.get());
+            message_.clear();
+            return 0;
+        }
         ok = base_->beginChange();
         if (ok) {
             ok = base_->addMessage(message_, controlLength_, indexHash(header), cursor_.get());
