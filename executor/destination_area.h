@@ -1,7 +1,8 @@
 // The destination area of a job run. It is opened when the run writes its
-// first message there and stays open until the batch is committed, so that a
-// run opens it once per batch; the messages copied there pass through one
-// buffer, reused from message to message. Once a write there has failed (a
+// first message there and stays open until the run ends, so that a run that
+// moves or copies many messages opens it once; what is written there is held
+// in a batch until commit puts it on disk. The messages copied there pass
+// through one buffer, reused from message to message. Once a write there has failed (a
 // lock that was not had within its wait, a full disk), the rest of the run's
 // messages for it fail at once instead of waiting again.
 #pragma once
@@ -21,8 +22,8 @@ public:
 
     // The open area; none when it does not open (the caller reports it).
     AreaHandle* open();
-    // Puts what was written since the last commit into the area's files;
-    // -1 when not all of it is there.
+    // Puts what was written since the last commit into the area's files, on
+    // disk, and lets the area's lock go; -1 when not all of it is there.
     int commit();
     // Closes the area when it is open; -1 when what it held back was not written.
     int close();

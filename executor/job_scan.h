@@ -327,17 +327,18 @@ bool JobScan<Job>::commitBatch() {
 
 // Deletes or marks the batch's sources, last first so that the numbers of
 // the others stay, and commits that. On a failure only the messages whose
-// change is on disk stay in the batch to be reported.
+// change is on disk (read again from the files) stay in the batch to be
+// reported.
 template <class Job>
 bool JobScan<Job>::applySourceChanges() {
     if (Kind::sourceChange(job) == SourceChange::None || pending_.empty()) return true;
-    bool applied = true;
+    bool applied = area->beginBatch() == 0;
     for (auto message = pending_.rbegin(); message != pending_.rend() && applied; ++message)
         applied = changeSource(*message);
-    bool committed = reopenSource() && applied;
+    bool committed = area->commitBatch() == 0 && applied;
     if (committed) return true;
     std::vector<Pending> done;
-    if (area)
+    if (reopenSource())
         for (const Pending& message : pending_)
             if (changeOnDisk(message)) done.push_back(message);
     pending_ = std::move(done);
@@ -379,16 +380,15 @@ bool JobScan<Job>::changeOnDisk(const Pending& message) {
     return read && (stored.attributes & ATTR_RECEIVED) != 0;
 }
 
-// Closes the source, which commits its changes, and opens it again where the
-// scan stands. False when the changes were not all written or it does not
-// open again (reported).
+// Closes the source and opens it again where the scan stands, so that it
+// shows what its files hold. False when it does not open again (reported).
 template <class Job>
 bool JobScan<Job>::reopenSource() {
     std::uint32_t current = area->currentMessage();
-    int closed = area->closeMessageArea();
+    area->closeMessageArea();
     if (!openSource()) return false;
     area->setCurrentMessage(current);
-    return closed == 0;
+    return true;
 }
 
 template <class Job>

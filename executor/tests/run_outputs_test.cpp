@@ -12,8 +12,10 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <thread>
 
 namespace {
 
@@ -390,4 +392,55 @@ TEST(RunOutputs, MoveAndCopyKeepTheControlInformationUnchanged) {
         EXPECT_EQ(data.substr(256 + 28 + 238, control.size()), control);
         EXPECT_TRUE(checkSquishBase(node.file("dst")).consistent());
     }
+}
+
+// With its console a pipe that nobody reads, tulmex blocks in a console
+// write; it holds no base lock then, so a tosser can have both bases.
+TEST(RunOutputs, ABlockedConsoleHoldsNoBaseLock) {
+    constexpr int COUNT = 2000;  // reports far beyond what a pipe holds
+    Node node;
+    node.writeSquishCfg("Address 2:240/5\n" + areaLine("SRC", "src", AREA_FORMAT_SQUISH) +
+                        areaLine("DST", "dst", AREA_FORMAT_SQUISH));
+    std::vector<NodeMessage> messages;
+    for (int i = 1; i <= COUNT; ++i) messages.push_back(plainMessage("Msg " + std::to_string(i)));
+    makeArea(node.file("src"), AREA_FORMAT_SQUISH, messages);
+    makeArea(node.file("dst"), AREA_FORMAT_SQUISH, {});
+    MoveJob job = defaultJob<MoveJob>("All", "SRC", 5);
+    job.destination = "DST";
+    node.writeConfig(node.config().record(TAG_MOVE_JOB, job));
+
+    TulmexProcess process(node.path(), {"tulm2.cfg", "-m"});
+    // Nothing reads the console: once the pipe is full, tulmex blocks in its
+    // next console write.
+    const int capacity = fcntl(process.outputDescriptor(), F_GETPIPE_SZ);
+    ASSERT_GT(capacity, 0);
+    auto end = Clock::now() + std::chrono::seconds(30);
+    // The pipe counts as full when it holds more than half its capacity and
+    // stays the same for ten looks in a row.
+    int waiting = 0;
+    for (int same = 0; same < 10 && Clock::now() < end;) {
+        int before = waiting;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (ioctl(process.outputDescriptor(), FIONREAD, &waiting) != 0) break;
+        same = waiting > capacity / 2 && waiting == before ? same + 1 : 0;
+    }
+    ASSERT_GT(waiting, capacity / 2) << "the console pipe never filled";
+    // Both locks must come free within the bound.
+    std::optional<SquishLockHolder> source;
+    std::optional<SquishLockHolder> destination;
+    while (Clock::now() < end && !(source && source->locked() && destination && destination->locked())) {
+        source.reset();
+        destination.reset();
+        source.emplace(node.file("src"));
+        destination.emplace(node.file("dst"));
+        if (!source->locked() || !destination->locked()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(source->locked() && destination->locked()) << "a base lock was held all along";
+    EXPECT_TRUE(process.running()) << "the run ended without blocking on its console";
+    source.reset();
+    destination.reset();
+    RunResult run = process.wait();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(checkSquishBase(node.file("src")).messages.empty());
+    EXPECT_EQ(checkSquishBase(node.file("dst")).messages.size(), static_cast<std::size_t>(COUNT));
 }

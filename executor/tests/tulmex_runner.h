@@ -95,6 +95,9 @@ public:
         return true;
     }
 
+    // The read end of the pipe of standard output.
+    int outputDescriptor() const { return out_; }
+
     void signal(int number) {
         if (pid_ > 0) kill(pid_, number);
     }
