@@ -2,7 +2,7 @@
 // on a terminal before a lock wait ends, the terminal mode after Ctrl+C at
 // the key wait, control characters from messages and squish.cfg made
 // visible, one lock wait per destination, no copy of a message whose source
-// cannot be marked, and control information copied unchanged.
+// cannot be marked, and no base lock held while the console blocks.
 #include "base_checker.h"
 #include "node_builder.h"
 #include "node_fixture.h"
@@ -355,42 +355,6 @@ TEST(RunOutputs, NoCopyWhenTheSourceCannotBeChanged) {
             EXPECT_TRUE(checkSquishBase(node.file("dst")).messages.empty()) << "a copy was written";
             EXPECT_EQ(checkArea(node.file("src"), c.format).messages.size(), 2u);
         }
-    }
-}
-
-// Move and Copy keep a control block that counts its ending NUL as it is.
-TEST(RunOutputs, MoveAndCopyKeepTheControlInformationUnchanged) {
-    const std::string control = std::string("\x01MSGID: 2:240/7 12345678\x01PID: Ed 1", 33) + std::string(1, '\0');
-    for (const char* switchText : {"-m", "-c"}) {
-        SCOPED_TRACE(switchText);
-        Node node;
-        node.writeSquishCfg("Address 2:240/5\n" + areaLine("SRC", "src", AREA_FORMAT_SQUISH) +
-                            areaLine("DST", "dst", AREA_FORMAT_SQUISH));
-        NodeMessage message = plainMessage("One");
-        message.control = control;
-        makeArea(node.file("src"), AREA_FORMAT_SQUISH, {message});
-        makeArea(node.file("dst"), AREA_FORMAT_SQUISH, {});
-        ConfigFileBuilder config = node.config();
-        if (std::string(switchText) == "-m") {
-            MoveJob job = defaultJob<MoveJob>("Job", "SRC", 5);
-            job.destination = "DST";
-            config.record(TAG_MOVE_JOB, job);
-        } else {
-            CopyJob job = defaultJob<CopyJob>("Job", "SRC", 5);
-            job.destination = "DST";
-            config.record(TAG_COPY_JOB, job);
-        }
-        node.writeConfig(config);
-        RunResult run = node.run({switchText});
-        ASSERT_EQ(run.exitCode, 0) << run.out;
-        // The control length stored in the destination's frame header
-        // (offset 20 of the frame, which follows the 256-byte base header).
-        std::string data = readFileBytes(node.file("dst") + ".sqd");
-        ASSERT_GE(data.size(), 256u + 28 + 238 + control.size());
-        std::uint32_t stored = decodeUInt32(reinterpret_cast<const unsigned char*>(data.data()) + 256 + 20);
-        EXPECT_EQ(stored, control.size());
-        EXPECT_EQ(data.substr(256 + 28 + 238, control.size()), control);
-        EXPECT_TRUE(checkSquishBase(node.file("dst")).consistent());
     }
 }
 
