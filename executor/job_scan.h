@@ -244,7 +244,7 @@ void JobScan<Job>::scan() {
         bool read = message && message->readMessage(&header, 0, 0, nullptr, 0, nullptr) >= 0;
         if (message) message->closeMessage();
         if (!read) {
-            if (!commitBatch()) return;
+            commitBatch();
             reportLine("Can't open msg #" + IString::number(number) + "(Area: " + job.source + ")!");
             return;
         }

@@ -31,7 +31,7 @@ void scanSquishIndex(JobScan<Job>& scan, const std::vector<IString>& extraLines)
         bool read = message && message->readMessage(&header, 0, 0, nullptr, 0, nullptr) >= 0;
         if (message) message->closeMessage();
         if (!read) {
-            if (!scan.commitBatch()) break;
+            scan.commitBatch();
             reportLine("Can't open msg #" + IString::number(number) + "!");
             break;
         }
