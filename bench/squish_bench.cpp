@@ -1,9 +1,12 @@
 // Squish areas of n messages of about 1.4 KB (header, a few control lines,
 // 1,000 bytes of text): the time of each whole-area operation divided by the
 // time to read the area's files once from start to end, and the resident
-// memory. It only prints.
+// memory. It only prints. New messages and deletions go in batches of
+// BATCH_SIZE, each committed (and synced) before the next begins, as a Move
+// must: a batch's copies are committed before its sources are deleted.
 //
-//   squish_bench [directory] [--sizes n,n,...]     (default 100000,1000000)
+//   squish_bench [directory] [--sizes n,n,...] [--batch n]
+//   (default sizes 100000,1000000; default batch 256)
 #include "msgapi.h"
 
 #include <chrono>
@@ -21,6 +24,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+std::uint32_t BATCH_SIZE = 256;
+// Time spent in commitBatch (writing the batch and syncing it).
+double commitSeconds = 0;
 
 double secondsOf(const std::function<void()>& work) {
     Clock::time_point start = Clock::now();
@@ -73,9 +80,16 @@ std::unique_ptr<AreaHandle> openArea(const std::string& path) {
     return area;
 }
 
+void commit(AreaHandle& area, const char* what) {
+    int result = 0;
+    commitSeconds += secondsOf([&] { result = area.commitBatch(); });
+    if (result != 0) fail(std::string(what) + ": commit failed");
+}
+
 void appendAll(const std::string& path, std::uint32_t count) {
     auto area = openArea(path);
     for (std::uint32_t i = 1; i <= count; ++i) {
+        if (i % BATCH_SIZE == 1 && area->beginBatch() != 0) fail("append: no batch");
         MessageHeader header = headerFor(i);
         std::string control = controlFor(i);
         auto length = static_cast<std::uint32_t>(text().size());
@@ -85,6 +99,7 @@ void appendAll(const std::string& path, std::uint32_t count) {
                                   static_cast<std::uint32_t>(control.size()), control.data()) != 0 ||
             message->closeMessage() != 0)
             fail("append failed at " + std::to_string(i));
+        if (i % BATCH_SIZE == 0 || i == count) commit(*area, "append");
     }
 }
 
@@ -112,12 +127,23 @@ std::uint32_t scanHeaders(const std::string& path) {
     return seen;
 }
 
+// Deletes the messages `numbers` (ascending) of `area` in one committed batch.
+void deleteCommitted(AreaHandle& area, std::vector<std::uint32_t>& numbers, const char* what) {
+    if (numbers.empty()) return;
+    if (area.beginBatch() != 0) fail(std::string(what) + ": no batch");
+    for (auto number = numbers.rbegin(); number != numbers.rend(); ++number)
+        if (area.deleteMessage(*number) != 0) fail(std::string(what) + ": delete failed");
+    commit(area, what);
+    numbers.clear();
+}
+
 void moveAll(const std::string& from, const std::string& to) {
     auto source = openArea(from);
     auto destination = openArea(to);
     source->setCurrentMessage(0);
     std::string text;
     std::string control;
+    std::vector<std::uint32_t> moved;
     while (source->currentMessage() < source->highestMessage()) {
         auto message = source->openMessage(OPEN_READ, MESSAGE_NEXT);
         if (!message) fail("move: open failed");
@@ -129,24 +155,32 @@ void moveAll(const std::string& from, const std::string& to) {
         if (message->readMessage(&header, 0, textLength + 1, text.data(), controlLength + 1, control.data()) < 0)
             fail("move: read failed");
         message->closeMessage();
+        if (moved.empty() && destination->beginBatch() != 0) fail("move: no batch");
         auto copy = destination->openMessage(OPEN_CREATE, 0);
         if (!copy || copy->writeMessage(0, &header, text.data(), textLength, textLength, controlLength,
                                         control.data()) != 0 ||
             copy->closeMessage() != 0)
             fail("move: write failed");
-        if (source->deleteMessage(source->currentMessage()) != 0) fail("move: delete failed");
+        moved.push_back(source->currentMessage());
+        if (moved.size() == BATCH_SIZE || source->currentMessage() == source->highestMessage()) {
+            commit(*destination, "move");
+            deleteCommitted(*source, moved, "move");
+        }
     }
 }
 
 void killAll(const std::string& path) {
     auto area = openArea(path);
     area->setCurrentMessage(0);
+    std::vector<std::uint32_t> killed;
     while (area->currentMessage() < area->highestMessage()) {
         auto message = area->openMessage(OPEN_READ, MESSAGE_NEXT);
         MessageHeader header;
         if (!message || message->readMessage(&header, 0, 0, nullptr, 0, nullptr) != 0) fail("kill: read failed");
         message->closeMessage();
-        if (area->deleteMessage(area->currentMessage()) != 0) fail("kill: delete failed");
+        killed.push_back(area->currentMessage());
+        if (killed.size() == BATCH_SIZE || area->currentMessage() == area->highestMessage())
+            deleteCommitted(*area, killed, "kill");
     }
 }
 
@@ -172,7 +206,9 @@ void runSize(const std::string& directory, std::uint32_t count) {
     for (const std::string& base : {first, second})
         for (const char* extension : {".sqd", ".sqi"}) std::filesystem::remove(base + extension);
 
+    commitSeconds = 0;
     double append = secondsOf([&] { appendAll(first, count); });
+    double appendCommits = commitSeconds;
     std::uint64_t bytes = 0;
     double raw = 1e9;
     for (int attempt = 0; attempt < 3; ++attempt)
@@ -180,14 +216,20 @@ void runSize(const std::string& directory, std::uint32_t count) {
     std::uint32_t seen = 0;
     double scan = secondsOf([&] { seen = scanHeaders(first); });
     if (seen != count) fail("scan saw " + std::to_string(seen) + " messages");
+    commitSeconds = 0;
     double move = secondsOf([&] { moveAll(first, second); });
+    double moveCommits = commitSeconds;
+    commitSeconds = 0;
     double kill = secondsOf([&] { killAll(second); });
+    double killCommits = commitSeconds;
 
-    std::printf("%u messages, %.1f MB, raw read %.3f s\n", count, static_cast<double>(bytes) / 1e6, raw);
-    std::printf("  scan every header      %8.3f s  %6.2f x raw\n", scan, scan / raw);
-    std::printf("  append every message   %8.3f s  %6.2f x raw\n", append, append / raw);
-    std::printf("  kill every message     %8.3f s  %6.2f x raw\n", kill, kill / raw);
-    std::printf("  move every message     %8.3f s  %6.2f x raw\n", move, move / raw);
+    std::printf("%u messages, %.1f MB, raw read %.3f s, batches of %u\n", count, static_cast<double>(bytes) / 1e6, raw,
+                BATCH_SIZE);
+    std::printf("                            time     x raw   in commits\n");
+    std::printf("  scan every header      %8.3f s  %6.2f x\n", scan, scan / raw);
+    std::printf("  append every message   %8.3f s  %6.2f x  %8.3f s\n", append, append / raw, appendCommits);
+    std::printf("  kill every message     %8.3f s  %6.2f x  %8.3f s\n", kill, kill / raw, killCommits);
+    std::printf("  move every message     %8.3f s  %6.2f x  %8.3f s\n", move, move / raw, moveCommits);
     std::printf("  resident now %ld KB, peak so far %ld KB\n", residentKilobytes(), peakResidentKilobytes());
     std::fflush(stdout);
     for (const std::string& base : {first, second})
@@ -214,6 +256,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--sizes") == 0 && i + 1 < argc)
             sizes = parseSizes(argv[++i]);
+        else if (std::strcmp(argv[i], "--batch") == 0 && i + 1 < argc)
+            BATCH_SIZE = parseSizes(argv[++i]).front();
         else
             directory = argv[i];
     }

@@ -1,5 +1,6 @@
 #include "file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -55,6 +56,18 @@ void createMark(const FaultState& state) {
     if (fd >= 0) ::close(fd);
 }
 
+struct TornWrite {
+    std::uint64_t call = 0;
+    std::uint64_t pages = 0;
+};
+
+TornWrite& tornWrite() {
+    static TornWrite torn;
+    return torn;
+}
+
+constexpr std::uint64_t PAGE_SIZE_CUT = 4096;
+
 // Counts one call; false (errno set) when the injected fault makes it fail.
 bool callMayProceed() {
     FaultState& state = faultState();
@@ -87,6 +100,14 @@ bool writeFileAt(int fd, const void* bytes, std::size_t length, std::uint64_t of
     const auto* in = static_cast<const unsigned char*>(bytes);
     while (length > 0) {
         if (!callMayProceed()) return false;
+        const TornWrite& torn = tornWrite();
+        if (torn.call != 0 && faultState().calls == torn.call) {
+            std::uint64_t cut = (offset / PAGE_SIZE_CUT + torn.pages) * PAGE_SIZE_CUT - offset;
+            ssize_t stored = ::pwrite(fd, in, static_cast<std::size_t>(std::min<std::uint64_t>(cut, length)),
+                                      static_cast<off_t>(offset));
+            static_cast<void>(stored);
+            std::raise(SIGKILL);
+        }
         ssize_t put = ::pwrite(fd, in, length, static_cast<off_t>(offset));
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) return false;
@@ -117,6 +138,11 @@ void setFileFault(FileFault fault, std::uint64_t call) {
     state.at = call;
     state.calls = 0;
     state.fired = false;
+}
+
+void setTornWrite(std::uint64_t call, std::uint64_t pages) {
+    tornWrite() = {call, pages};
+    faultState().calls = 0;
 }
 
 std::uint64_t fileCallCount() { return faultState().calls; }

@@ -35,3 +35,8 @@ void setFileFault(FileFault fault, std::uint64_t call);
 std::uint64_t fileCallCount();
 // True once the fault set last has fired.
 bool fileFaultFired();
+// A write torn by a kill, for the library's tests: the `call`-th call, when
+// it is a write, stores only its bytes up to the `pages`-th page boundary of
+// the file after its offset (all of them when it ends before), and then the
+// process is killed; the count starts again from 0. Call 0 sets nothing.
+void setTornWrite(std::uint64_t call, std::uint64_t pages);

@@ -2,6 +2,7 @@
 // directory. Message files are named "N.msg" (N a number without leading
 // zeros); nothing else in the directory is ever opened, written or removed,
 // apart from this library's own temporary files while a message is written.
+// The order of its writes is in message_base_crash_order.md.
 #pragma once
 
 #include "istring.h"

@@ -38,7 +38,7 @@ std::unique_ptr<MessageHandle> SquishAreaHandle::openMessage(int mode, std::int6
     SquishBase::serviceAll();
     if (mode == OPEN_CREATE) {
         if (number != 0 || !base_->beginChange()) return nullptr;
-        bool room = base_->prepareForNewMessage();
+        bool room = base_->prepareForNewMessage(base_->queuedCount());
         std::uint32_t number = base_->messageCount() + 1;
         base_->endChange();
         if (!room) return nullptr;
@@ -75,11 +75,13 @@ std::unique_ptr<MessageHandle> SquishAreaHandle::openExisting(int mode, std::uin
         if (bytes && (!(decodeUInt32(bytes + message_offset::ATTRIBUTES) & ATTR_UID_PRESENT) ||
                       decodeUInt32(bytes + message_offset::MESSAGE_ID) == record.messageId))
             return std::make_unique<SquishMessage>(base_, mode, number, record, frame);
-        // The index may have changed since it was read: look at it once more.
+        // The index may have changed since it was read: look at it once
+        // more. A frame that holds another message's id is not this
+        // record's message (a record torn by a write cut off): passed over.
         SquishIndexRecord fresh;
         if (attempt == 1 || !base_->freshRecordAt(number - 1, fresh) ||
             (fresh.offset == record.offset && fresh.messageId == record.messageId))
-            return bytes ? std::make_unique<SquishMessage>(base_, mode, number, record, frame) : nullptr;
+            return nullptr;
         record = fresh;
     }
     return nullptr;

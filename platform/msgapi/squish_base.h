@@ -1,23 +1,24 @@
 // The state one process keeps for one Squish base, shared by every area handle
-// open on it: the two files, the base lock and the deletions not yet applied.
+// open on it: the two files, the base lock, the deletions not yet applied and
+// the new messages of open batches.
 //
 // Locking (squish_lock.h): taken before any change; after taking it the base
 // header is read again and the files are checked to be the ones at the base's
-// path. While the lock is held the header kept here is the truth; nothing is
-// kept across a release. A base never waits for its lock while this process
-// holds another base's: those are applied and released first.
+// path. While the lock is held the header kept here is the truth. Across a
+// release the base keeps what it knew (the sorted frame offsets of the index)
+// only while the header, the index's size and its last record read back
+// exactly as this process left them. A base never waits for its lock while
+// this process holds another base's: those are applied and released first.
 //
 // New messages are in the files when addMessage returns. Deletions are
 // collected while the lock is held and applied when it has been held for
-// about half a second, when the last handle closes, or before waiting for
-// another base; until then the message numbers that handles see already
-// reflect them. A failed application is kept pending and reported to every
-// handle of the base (SquishCursor::failed).
+// about half a second, when the last handle closes, before waiting for
+// another base, or at commitBatch; until then the message numbers that
+// handles see already reflect them. A failed application is kept pending and
+// reported to every handle of the base (SquishCursor::failed).
 //
-// Every change is ordered so that a process that dies between any two writes
-// leaves a base that every reader can use: frames and index records are
-// written before the links and the base header that refer to them; records
-// and links are taken away before the frames they named are freed.
+// The order of every write, and what a process killed after each leaves, is
+// written down once, in message_base_crash_order.md beside this file.
 //
 // Message numbers here are 0-based positions in that view.
 #pragma once
@@ -50,6 +51,15 @@ struct SquishCursor {
 
 class SquishBase : public std::enable_shared_from_this<SquishBase>, public DurableWriter {
 public:
+    // A new message: the 238-byte header, the control block and the text;
+    // the hash of its index record; the handle that wrote it.
+    struct QueuedMessage {
+        std::string bytes;
+        std::uint32_t controlLength;
+        std::uint32_t hash;
+        SquishCursor* by;
+    };
+
     // The base at `basePath` (no extension): the one already open in this
     // process, or opened now; created when missing and `create` is set.
     static std::shared_ptr<SquishBase> open(const std::string& basePath, bool create);
@@ -68,7 +78,8 @@ public:
     // releases the lock. False when that failed.
     bool detach(SquishCursor* cursor);
 
-    // Number of messages; 0 when the base header cannot be read.
+    // Number of messages; 0 when the base header cannot be read. Blank
+    // records at the end of the header's count are no messages.
     std::uint32_t messageCount();
     // The index record of message `position`, below the count last read.
     bool recordAt(std::uint32_t position, SquishIndexRecord& record);
@@ -101,15 +112,16 @@ public:
     // at `position`, and its index hash.
     bool rewriteHeader(std::uint32_t position, std::uint32_t id, const unsigned char* header,
                        std::uint32_t hash);
-    // Makes room for one more message (the base limit and the base's own
-    // maximum); false when none can be added.
-    bool prepareForNewMessage();
+    // Makes room for one more message after `pending` ones not yet written
+    // (the base limit and the base's own maximum); false when none can be added.
+    bool prepareForNewMessage(std::uint32_t pending = 0);
 
     // Group commit (AreaHandle::beginBatch). `by` starts a batch; until it
     // commits, nothing of the base is applied on its own.
     void beginBatch(SquishCursor* by);
     // Keeps a new message of a batch for commitBatch (as addMessage takes it).
     void queueMessage(std::string&& message, std::uint32_t controlLength, std::uint32_t hash, SquishCursor* by);
+    std::uint32_t queuedCount() const { return static_cast<std::uint32_t>(queued_.size()); }
     // Writes and syncs every queued message, then the pending deletions,
     // syncs them and releases the lock; false when any of it failed.
     bool commitBatch(SquishCursor* by);
@@ -117,16 +129,25 @@ public:
     bool makeNewMessagesDurable() override;
 
 private:
+    // squish_base.cpp: the files and the header.
     // Opens the two files (creating the base when missing and `create`).
     bool openFiles(bool create);
     // Creates an empty base: the index, then the data file under its name whole.
     bool createFiles();
     // The base header as the data file holds it; false when it is not sound.
     bool readHeader(SquishBaseHeader& header);
-    // Records of the index file that hold messages: at most the header's count.
+    // Records of the index file that hold messages: at most the header's
+    // count, without the blank records at its end.
     std::uint32_t countInIndex(std::uint32_t headerCount);
     // Writes the kept header with the count of records in use on disk.
     bool writeHeader();
+    // Record `position` of the index file, read now.
+    bool readDiskRecord(std::uint32_t position, SquishIndexRecord& record);
+    // The record at `position` of the view; `alone` reads just that record
+    // when it is not at hand, else the chunk of the index around it.
+    bool readRecord(std::uint32_t position, SquishIndexRecord& record, bool alone);
+
+    // squish_base_lock.cpp: taking and releasing the lock.
     // Takes the lock, releasing the other bases' first when it must be waited for.
     bool lock();
     // True when the files at the base's path are no longer the open ones.
@@ -134,8 +155,11 @@ private:
     // Applies what is pending and releases the lock; false when applying
     // failed. Unless `final`, failed deletions stay pending under the lock.
     bool release(bool final);
-    // Releases the lock and forgets what only the lock kept true.
+    // Releases the lock, keeping what can be checked again at the next lock.
     void unlockAfterChanges();
+    // True when the header, the index size and the last record are as this
+    // process left them at its last release: what it knew still holds.
+    bool unchangedSinceRelease();
     // True once the lock has been held long enough to let others have it.
     bool holdsLockTooLong() const;
     // Forgets what was kept of the header after a failed change: the files
@@ -144,15 +168,35 @@ private:
     // Marks every handle of the base as having seen a failure.
     void reportFailure();
 
-    // The record at `position` of the view; `alone` reads just that record
-    // when it is not at hand, else the chunk of the index around it.
-    bool readRecord(std::uint32_t position, SquishIndexRecord& record, bool alone);
+    // squish_append.cpp: placing and writing new messages.
     // False for a base whose frames end past its data file: nothing is added to it.
     bool framesEndInFile();
+    // Writes `messages` in their order (ids stamped into their headers);
+    // false when one of them is not in the files.
+    bool addMessages(std::vector<QueuedMessage>& messages);
+    // The last free frame when it can take `message` (its length in
+    // `frameLength`), else 0.
+    std::uint32_t reusableFrame(const QueuedMessage& message, std::uint32_t& frameLength);
+    // Stamps the id `offsetInQueue` past the next unique id into `message`'s header; the id.
+    std::uint32_t stampId(std::string& message, std::uint32_t offsetInQueue);
+    // Counts a new message for the handles (other handles hide it).
+    void noteAdded(std::uint32_t countBefore, SquishCursor* by);
+    // The frame of the last index record that new frames are linked from
+    // (`offset` 0: none, the first frame); false when its header must not be
+    // written (it lies in another message).
+    bool previousFrame(std::uint32_t& offset, SquishFrameHeader& frame);
+    // Writes messages [first, end) at the end of the frames: frames, then the
+    // link to them, then their index records `records`, then the header.
+    bool appendAtEnd(std::vector<QueuedMessage>& messages, std::size_t first, std::size_t end,
+                     std::vector<SquishIndexRecord>& records);
+    // Writes the new message into the free frame at `offset`, taken out of
+    // the free chain already, and links it in.
+    bool writeIntoFreeFrame(std::uint32_t offset, std::uint32_t frameLength, const std::string& message,
+                            std::uint32_t controlLength, const SquishIndexRecord& record);
     // The frame of the last index record, 0 when there is none.
     std::uint32_t lastIndexedFrame();
-    // The frame offsets the index refers to, sorted (read once per lock).
-    // Null when the index cannot be read.
+    // The frame offsets the index refers to, sorted. Null when the index
+    // cannot be read.
     const std::vector<std::uint32_t>* indexedFrames();
     // True when no indexed message reaches to `offset` or beyond, so a frame
     // may be written there (false when the index cannot be read).
@@ -160,13 +204,24 @@ private:
     // True when the indexed frame at `offset` shares bytes with another
     // indexed frame (a damaged base), or when the index cannot be read.
     bool overlapsOtherMessage(std::uint32_t offset, const SquishFrameHeader& frame);
-    // Writes the new message into a frame at `offset` and links it in.
-    bool writeNewFrame(std::uint32_t offset, std::uint32_t frameLength, const std::string& message,
-                       std::uint32_t controlLength, const SquishIndexRecord& record);
+
+    // squish_compaction.cpp: applying deletions.
     // Applies the pending deletions in the order that survives a crash.
     bool applyDeletions();
-    // Leaves out of `removed` the frames that a kept index record still names.
-    void keepIndexedFrames(std::vector<std::uint32_t>& removed);
+    // Takes the frames `removed` out of the sorted frame offsets and leaves
+    // out of `removed` those that a kept index record still names.
+    void forgetRemovedFrames(std::vector<std::uint32_t>& removed);
+
+    // squish_index_repair.cpp: an index left by a write cut off.
+    // Drops records that are no messages (blank, repeated, torn) from an
+    // index whose ids do not ascend; false when that failed.
+    bool repairIndex();
+    // True when the first `count` records ascend and hold no blank record.
+    bool indexLooksSound(std::uint32_t count);
+    // True when the message frame at `offset` holds the message with id `id`.
+    bool frameHoldsId(std::uint32_t offset, std::uint32_t id);
+    // Set while the index is being mended (a mend cut off is not mended again).
+    bool repairing_ = false;
 
     // The base's path without extension.
     std::string basePath_;
@@ -195,21 +250,17 @@ private:
     std::uint64_t failuresBeforeDeletions_ = 0;
     // Frame headers and links of the data file.
     SquishFrames frames_{data_, header_, [this] { return writeHeader(); }};
-    // The last frame written under this lock, whole, and where: its link to
-    // the next new frame is written together with that frame.
-    std::string lastFrameBytes_;
-    std::uint32_t lastFrameAt_ = 0;
     // Sorted frame offsets of the index, valid while indexedValid_.
     std::vector<std::uint32_t> indexed_;
     bool indexedValid_ = false;
+    // The header bytes, index size and last record this process left at its
+    // last release.
+    unsigned char releasedHeader_[SQUISH_BASE_HEADER_SIZE] = {};
+    std::uint64_t releasedIndexSize_ = 0;
+    SquishIndexRecord releasedLast_;
+    bool releasedKnown_ = false;
 
     // New messages of open batches, in the order they were closed.
-    struct QueuedMessage {
-        std::string bytes;
-        std::uint32_t controlLength;
-        std::uint32_t hash;
-        SquishCursor* by;
-    };
     std::vector<QueuedMessage> queued_;
     // Handles with a batch open: the lock is kept and nothing applied until they commit.
     int batching_ = 0;
@@ -225,8 +276,13 @@ private:
 
     // Changes whenever what is known of the base may have changed.
     std::uint64_t generation_ = 1;
-    // The count last read while unlocked.
+    // The count last read while unlocked, and the header count it came from.
     std::uint32_t lastSeenCount_ = 0;
+    std::uint32_t lastHeaderCount_ = 0xFFFFFFFF;
+    std::uint64_t lastIndexSize_ = 0;
+    // When and at which generation the header was read for the count last.
+    double countReadAt_ = 0;
+    std::uint64_t countGeneration_ = 0;
     // Index records read a chunk at a time.
     SquishIndexCache cache_;
 };

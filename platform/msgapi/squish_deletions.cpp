@@ -1,7 +1,5 @@
 #include "squish_deletions.h"
 
-#include "squish_index_cache.h"
-
 #include <algorithm>
 
 std::uint32_t SquishDeletions::indexPosition(std::uint32_t position) const {
@@ -19,30 +17,28 @@ std::uint32_t SquishDeletions::indexPosition(std::uint32_t position) const {
 }
 
 void SquishDeletions::add(std::uint32_t indexPosition) {
+    assert(!std::binary_search(positions_.begin(), positions_.end(), indexPosition));
     positions_.insert(std::upper_bound(positions_.begin(), positions_.end(), indexPosition), indexPosition);
 }
 
-std::string SquishDeletions::compact(const std::vector<SquishIndexRecord>& records, std::uint32_t before,
-                                     std::vector<std::uint32_t>& removed,
-                                     std::vector<std::pair<std::uint32_t, std::uint32_t>>& gaps) const {
-    std::vector<SquishIndexRecord> kept;
-    kept.reserve(records.size());
-    std::size_t next = 0;
-    bool inGap = false;
+void SquishDeletions::compact(const std::vector<SquishIndexRecord>& records, std::uint32_t start, Compaction& state,
+                              std::vector<SquishIndexRecord>& kept) const {
     for (std::size_t i = 0; i < records.size(); ++i) {
-        std::uint32_t position = first() + static_cast<std::uint32_t>(i);
-        while (next < positions_.size() && positions_[next] < position) ++next;
-        if (next < positions_.size() && positions_[next] == position) {
-            removed.push_back(records[i].offset);
-            inGap = true;
+        std::uint32_t position = start + static_cast<std::uint32_t>(i);
+        while (state.next < positions_.size() && positions_[state.next] < position) ++state.next;
+        if (state.next < positions_.size() && positions_[state.next] == position) {
+            state.removed.push_back(records[i].offset);
+            state.inGap = true;
             continue;
         }
-        if (inGap) gaps.emplace_back(before, records[i].offset);
-        inGap = false;
-        before = records[i].offset;
+        if (state.inGap) state.gaps.emplace_back(state.before, records[i].offset);
+        state.inGap = false;
+        state.before = records[i].offset;
         kept.push_back(records[i]);
     }
-    if (inGap) gaps.emplace_back(before, 0);
-    kept.resize(records.size(), SquishIndexRecord{0, SQUISH_BLANK_ID, SQUISH_BLANK_ID});
-    return encodeIndexRecords(kept.data(), kept.size());
+}
+
+void SquishDeletions::finish(Compaction& state) {
+    if (state.inGap) state.gaps.emplace_back(state.before, 0);
+    state.inGap = false;
 }

@@ -5,31 +5,45 @@
 
 #include "squish_format.h"
 
+#include <cassert>
 #include <cstdint>
-#include <string>
 #include <utility>
 #include <vector>
 
 class SquishDeletions {
 public:
+    // What a compaction has found so far, fed chunk by chunk from first() on.
+    struct Compaction {
+        // The frame of the last kept record before the records fed next.
+        std::uint32_t before = 0;
+        bool inGap = false;
+        // The next pending deletion to meet.
+        std::size_t next = 0;
+        // The frames of the deleted records.
+        std::vector<std::uint32_t> removed;
+        // Each run of deleted records as the frames of the kept records
+        // around it (0 at either end of the index).
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> gaps;
+    };
+
     bool empty() const { return positions_.empty(); }
     std::uint32_t size() const { return static_cast<std::uint32_t>(positions_.size()); }
-    // The first index position deleted (the set is not empty).
-    std::uint32_t first() const { return positions_.front(); }
+    // The first index position deleted.
+    std::uint32_t first() const {
+        assert(!positions_.empty());
+        return positions_.front();
+    }
     // The index position of message `position` as the pending deletions leave them.
     std::uint32_t indexPosition(std::uint32_t position) const;
     void add(std::uint32_t indexPosition);
     void clear() { positions_.clear(); }
 
-    // The stored form of the index records `records` (read from first() on)
-    // with the deleted ones left out and as many blank records at the end.
-    // The frames of the deleted ones go to `removed`; each run of deleted
-    // records goes to `gaps` as the frames of the kept records around it
-    // (0 at either end of the index), `before` being the frame of the record
-    // just before first().
-    std::string compact(const std::vector<SquishIndexRecord>& records, std::uint32_t before,
-                        std::vector<std::uint32_t>& removed,
-                        std::vector<std::pair<std::uint32_t, std::uint32_t>>& gaps) const;
+    // Appends to `kept` the records of `records` (read from index position
+    // `start` on) that are not deleted, noting the deleted ones in `state`.
+    void compact(const std::vector<SquishIndexRecord>& records, std::uint32_t start, Compaction& state,
+                 std::vector<SquishIndexRecord>& kept) const;
+    // Closes the last run of deleted records.
+    static void finish(Compaction& state);
 
 private:
     std::vector<std::uint32_t> positions_;

@@ -4,17 +4,23 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <algorithm>
+#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr std::size_t WINDOW_SIZE = 4 << 20;
+// Read-ahead: from one page, doubled while reads go forward, up to the most.
+constexpr std::size_t FIRST_READ_AHEAD = 4096;
+constexpr std::size_t MOST_READ_AHEAD = 256 * 1024;
+// How long bytes read ahead are taken as the file's.
+constexpr double READ_AHEAD_SECONDS = 0.002;
 
-std::uint64_t pageSize() {
-    static const std::uint64_t size = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-    return size;
+double secondsNow() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 }  // namespace
@@ -52,60 +58,51 @@ void SquishFile::adopt(int fd) {
 }
 
 void SquishFile::close() {
-    unmap();
+    forgetReads();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     size_ = 0;
 }
 
-void SquishFile::unmap() {
-    if (firstPage_) munmap(firstPage_, pageSize());
-    firstPage_ = nullptr;
-    if (window_) munmap(window_, windowLength_);
-    window_ = nullptr;
-    windowLength_ = 0;
-}
+void SquishFile::forgetReads() { bufferLength_ = 0; }
 
 bool SquishFile::refreshSize() {
     struct stat st;
     if (fd_ < 0 || fstat(fd_, &st) != 0) return false;
-    std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-    if (size < size_) unmap();
-    size_ = size;
+    size_ = static_cast<std::uint64_t>(st.st_size);
     return true;
 }
 
 const unsigned char* SquishFile::view(std::uint64_t offset, std::size_t length) {
     if (fd_ < 0) return nullptr;
+    if (offset >= bufferOffset_ && offset + length <= bufferOffset_ + bufferLength_ &&
+        secondsNow() - filledAt_ < READ_AHEAD_SECONDS)
+        return reinterpret_cast<const unsigned char*>(buffer_.data()) + (offset - bufferOffset_);
     if (offset + length > size_ && (!refreshSize() || offset + length > size_)) return nullptr;
-    if (offset + length <= pageSize()) {
-        if (!firstPage_) {
-            void* map = mmap(nullptr, pageSize(), PROT_READ, MAP_SHARED, fd_, 0);
-            if (map != MAP_FAILED) firstPage_ = static_cast<unsigned char*>(map);
-        }
-        if (firstPage_) return firstPage_ + offset;
+    if (!fill(offset, length)) return nullptr;
+    return reinterpret_cast<const unsigned char*>(buffer_.data());
+}
+
+bool SquishFile::fill(std::uint64_t offset, std::size_t length) {
+    bool forward = bufferLength_ > 0 && offset >= bufferOffset_ && offset <= bufferOffset_ + bufferLength_ + readAhead_;
+    readAhead_ = forward ? std::min(readAhead_ * 2, MOST_READ_AHEAD) : FIRST_READ_AHEAD;
+    std::size_t want = std::max(length, readAhead_);
+    if (offset + want > size_) want = static_cast<std::size_t>(std::max<std::uint64_t>(size_ - offset, length));
+    if (buffer_.size() < want) buffer_.resize(want);
+    bufferLength_ = 0;
+    std::size_t got = 0;
+    while (got < want) {
+        ssize_t part = pread(fd_, buffer_.data() + got, want - got, static_cast<off_t>(offset + got));
+        if (part < 0 && errno == EINTR) continue;
+        if (part <= 0) break;
+        got += static_cast<std::size_t>(part);
     }
-    if (window_ && offset >= windowOffset_ && offset + length <= windowOffset_ + windowLength_)
-        return window_ + (offset - windowOffset_);
-    if (length > WINDOW_SIZE / 2) {
-        scratch_.resize(length);
-        if (!read(offset, scratch_.data(), length)) return nullptr;
-        return reinterpret_cast<const unsigned char*>(scratch_.data());
-    }
-    unmap();
-    std::uint64_t start = offset - offset % pageSize();
-    void* map = mmap(nullptr, WINDOW_SIZE, PROT_READ, MAP_SHARED, fd_, static_cast<off_t>(start));
-    if (map == MAP_FAILED) {
-        scratch_.resize(length);
-        if (!read(offset, scratch_.data(), length)) return nullptr;
-        return reinterpret_cast<const unsigned char*>(scratch_.data());
-    }
-    window_ = static_cast<unsigned char*>(map);
-    windowOffset_ = start;
-    // Pages past the end of the file are never touched: views are checked
-    // against the size, and the size is refreshed before a view beyond it.
-    windowLength_ = WINDOW_SIZE;
-    return window_ + (offset - windowOffset_);
+    // A file shrunk by another program: what is missing is a read error.
+    if (got < length) return false;
+    bufferOffset_ = offset;
+    bufferLength_ = got;
+    filledAt_ = secondsNow();
+    return true;
 }
 
 bool SquishFile::read(std::uint64_t offset, void* bytes, std::size_t length) {
@@ -122,6 +119,7 @@ bool SquishFile::read(std::uint64_t offset, void* bytes, std::size_t length) {
 }
 
 bool SquishFile::write(std::uint64_t offset, const void* bytes, std::size_t length) {
+    if (offset < bufferOffset_ + bufferLength_ && offset + length > bufferOffset_) forgetReads();
     if (!writeFileAt(fd_, bytes, length, offset)) {
         refreshSize();
         return false;
@@ -131,8 +129,8 @@ bool SquishFile::write(std::uint64_t offset, const void* bytes, std::size_t leng
 }
 
 bool SquishFile::truncate(std::uint64_t length) {
+    forgetReads();
     if (!truncateFile(fd_, length)) return false;
-    if (length < size_) unmap();
     size_ = length;
     return true;
 }

@@ -1,7 +1,8 @@
-// One file of a Squish base, read and written at offsets. Small reads go
-// through read-only mappings of the file (the first page, where the base
-// header lies, and a sliding window), so that scanning many frame headers
-// costs no system call per header and keeps little resident.
+// One file of a Squish base, read and written at offsets. Nothing is mapped:
+// reads are preads, so a file that another program shrinks gives a read
+// error, never a fault. Small reads are served from a read-ahead buffer that
+// grows while reads go forward, so that scanning many frame headers costs
+// far less than a system call each and keeps little resident.
 #pragma once
 
 #include <cstddef>
@@ -30,8 +31,12 @@ public:
     bool refreshSize();
 
     // `length` bytes at `offset`, valid until the next call on this file; null
-    // when they lie beyond the end of the file.
+    // when they lie beyond the end of the file. They may come from the
+    // read-ahead buffer, which is read again after a few milliseconds (what
+    // another program changed is seen as soon as that): forgetReads() when
+    // this process knows that the file changed.
     const unsigned char* view(std::uint64_t offset, std::size_t length);
+    void forgetReads();
     bool read(std::uint64_t offset, void* bytes, std::size_t length);
     bool write(std::uint64_t offset, const void* bytes, std::size_t length);
     bool truncate(std::uint64_t length);
@@ -42,14 +47,16 @@ public:
     bool identity(dev_t& device, ino_t& inode) const;
 
 private:
-    void unmap();
+    // Fills the buffer from `offset` with at least `length` bytes.
+    bool fill(std::uint64_t offset, std::size_t length);
 
     int fd_ = -1;
     bool writable_ = false;
     std::uint64_t size_ = 0;
-    unsigned char* firstPage_ = nullptr;
-    unsigned char* window_ = nullptr;
-    std::uint64_t windowOffset_ = 0;
-    std::size_t windowLength_ = 0;
-    std::string scratch_;
+    // Bytes read ahead from bufferOffset_, and how much the next fill reads.
+    std::string buffer_;
+    std::uint64_t bufferOffset_ = 0;
+    std::size_t bufferLength_ = 0;
+    std::size_t readAhead_ = 0;
+    double filledAt_ = 0;
 };

@@ -112,6 +112,12 @@ struct SquishIndexRecord {
     std::uint32_t hash = 0;
 };
 
+// A record that holds no message and never will: written where records were
+// taken away and not yet cut off.
+inline bool isBlankRecord(const SquishIndexRecord& record) {
+    return record.offset == 0 && record.messageId == SQUISH_BLANK_ID;
+}
+
 // Decodes the base header; false when it is not a sound version-1 header
 // (sizes, counts and frame offsets as other Squish software checks them).
 bool decodeSquishBaseHeader(const unsigned char* bytes, SquishBaseHeader& header);

@@ -45,7 +45,8 @@ public:
     std::vector<Frame> messageFrames(const std::vector<std::uint32_t>& offsets);
 
 private:
-    // The end of frame `at` of `frames` when the frame lies whole in the data file, else 0.
+    // The end of `frame` when it lies whole in the data file, before the end
+    // of the frames; else 0.
     std::uint64_t wholeEnd(const Frame& frame);
     SquishFile& data_;
     SquishBaseHeader& header_;

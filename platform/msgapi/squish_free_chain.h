@@ -2,11 +2,8 @@
 // joined at its end, and its last frame taken again for a new message when
 // it is big enough and surely free.
 //
-// Order on disk, so that a process that dies between any two writes leaves a
-// chain every reader can walk: freed frames are written as free frames
-// linked among themselves, then joined to the old end, then the base header
-// names the new end. A frame is taken by first making the base header end
-// the chain before it, then cutting its link from the frame before.
+// The order of its writes, and what a kill after each leaves, is in
+// message_base_crash_order.md.
 #pragma once
 
 #include "squish_frames.h"

@@ -52,7 +52,9 @@ TEST_P(BatchCommitTest, NewMessagesReachTheFilesAtCommitInTheirOrder) {
     ASSERT_EQ(area->beginBatch(), 0);
     EXPECT_EQ(area->beginBatch(), -1);
     for (const char* subject : {"one", "two", "three"}) ASSERT_EQ(add(*area, subject), 0);
-    if (GetParam().format == AREA_FORMAT_SQUISH) EXPECT_EQ(stored("a"), std::vector<std::string>{"before"});
+    if (GetParam().format == AREA_FORMAT_SQUISH) {
+        EXPECT_EQ(stored("a"), std::vector<std::string>{"before"});
+    }
     ASSERT_EQ(area->commitBatch(), 0);
     EXPECT_EQ(area->commitBatch(), -1);
     EXPECT_EQ(stored("a"), (std::vector<std::string>{"before", "one", "two", "three"}));
@@ -118,8 +120,12 @@ TEST_P(BatchCommitTest, AFailedCallLosesNoMessage) {
         std::size_t inDestination = storedIn(dir.file("dst")).size();
         EXPECT_GE(inSource + inDestination, 1u);
         EXPECT_LE(inDestination, 1u);
-        if (copied == 0) EXPECT_EQ(inDestination, 1u);
-        if (deleted == 0) EXPECT_EQ(inSource, 0u);
+        if (copied == 0) {
+            EXPECT_EQ(inDestination, 1u);
+        }
+        if (deleted == 0) {
+            EXPECT_EQ(inSource, 0u);
+        }
         if (!fired) {
             EXPECT_EQ(copied, 0);
             EXPECT_EQ(deleted, 0);

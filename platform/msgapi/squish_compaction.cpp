@@ -1,0 +1,128 @@
+// Deleting messages of a Squish base: the view closes up at once, the index
+// is compacted and the frames freed when the deletions are applied.
+#include "squish_base.h"
+
+#include "squish_free_chain.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace {
+
+// Index records compacted per write.
+constexpr std::uint32_t RECORDS_PER_WRITE = 65536;
+
+}  // namespace
+
+bool SquishBase::deleteMessage(std::uint32_t position, const SquishCursor* by) {
+    std::uint32_t countBefore = messageCount();
+    if (!locked_ || position >= countBefore || (by && by->failed)) return false;
+    if (deletions_.empty()) failuresBeforeDeletions_ = newMessageFailures();
+    deletions_.add(deletions_.indexPosition(position));
+    std::uint32_t number = position + 1;
+    for (SquishCursor* cursor : cursors_) {
+        std::uint32_t hidden = std::min(cursor->hidden, countBefore);
+        if (number > countBefore - hidden && cursor->hidden > 0) --cursor->hidden;
+        if (cursor->current >= number && cursor->current > 0) --cursor->current;
+    }
+    return true;
+}
+
+bool SquishBase::applyDeletions() {
+    if (deletions_.empty()) return true;
+    assert(locked_);
+    assert(diskCount_ >= deletions_.size());
+    // Every new message of the process first, durable: a deleted source's
+    // copy survives a power cut.
+    if (!::makeNewMessagesDurable()) return false;
+    if (newMessageFailures() != failuresBeforeDeletions_) {
+        // Some were queued while a copy that failed was: they all stay.
+        deletions_.clear();
+        return false;
+    }
+    unsyncedDeletions_ = true;
+    // The kept records move down from the first deleted one, in writes that
+    // go forward, then blank records cover the rest of the old count. Cut off
+    // anywhere, the count still covers every kept record once (and perhaps
+    // some twice, or a deleted one again): blank records at its end are
+    // passed over, and an index whose ids do not ascend is mended by the
+    // next process that opens the base. Then the header counts the rest, the
+    // index is cut to it, the kept frames around each gap are linked to each
+    // other, and only then are the deleted frames freed.
+    std::uint32_t first = deletions_.first();
+    std::uint32_t count = diskCount_;
+    SquishDeletions::Compaction state;
+    SquishIndexRecord before;
+    if (first > 0) {
+        if (!readDiskRecord(first - 1, before)) return false;
+        state.before = before.offset;
+    }
+    std::vector<SquishIndexRecord> records;
+    std::vector<SquishIndexRecord> kept;
+    std::uint32_t written = first;
+    bool ok = true;
+    for (std::uint32_t at = first; at < count && ok; at += RECORDS_PER_WRITE) {
+        std::uint32_t length = std::min(RECORDS_PER_WRITE, count - at);
+        ok = readIndexRecords(index_, at, length, records);
+        if (!ok && written == first) return false;  // nothing changed yet: may be tried again
+        if (!ok) break;
+        kept.clear();
+        deletions_.compact(records, at, state, kept);
+        std::uint32_t keptCount = static_cast<std::uint32_t>(kept.size());
+        // The last write takes the blank records with it.
+        if (at + length == count) kept.resize(count - written, SquishIndexRecord{0, SQUISH_BLANK_ID, SQUISH_BLANK_ID});
+        if (kept.empty()) continue;
+        std::string bytes = encodeIndexRecords(kept.data(), kept.size());
+        ok = index_.write(std::uint64_t(written) * SQUISH_INDEX_RECORD_SIZE, bytes.data(), bytes.size());
+        if (!ok && written == first) return false;  // nothing changed yet: may be tried again
+        written += keptCount;
+    }
+    SquishDeletions::finish(state);
+    assert(!ok || written == count - deletions_.size());
+    deletions_.clear();
+    ++generation_;
+    if (!ok) {
+        // Cut off inside the compaction: what is on disk now is mended
+        // as the next process would mend it.
+        reloadAfterFailure();
+        repairIndex();
+        return false;
+    }
+    diskCount_ = written;
+    forgetRemovedFrames(state.removed);
+    SquishFreeChain freeChain(frames_);
+    ok = writeHeader() && index_.truncate(std::uint64_t(diskCount_) * SQUISH_INDEX_RECORD_SIZE) &&
+         frames_.relink(state.gaps) && freeChain.append(frames_.messageFrames(state.removed));
+    if (!ok) reloadAfterFailure();
+    return ok;
+}
+
+void SquishBase::forgetRemovedFrames(std::vector<std::uint32_t>& removed) {
+    // A damaged index may name one frame twice: it stays while a record names
+    // it. When the index cannot be read, nothing is freed.
+    std::sort(removed.begin(), removed.end());
+    if (indexedValid_) {
+        // One occurrence of each removed offset leaves the sorted offsets.
+        std::size_t out = 0;
+        std::size_t next = 0;
+        for (std::uint32_t offset : indexed_) {
+            while (next < removed.size() && removed[next] < offset) ++next;
+            if (next < removed.size() && removed[next] == offset) {
+                ++next;
+                continue;
+            }
+            indexed_[out++] = offset;
+        }
+        indexed_.resize(out);
+    }
+    const std::vector<std::uint32_t>* kept = indexedFrames();
+    if (!kept) {
+        removed.clear();
+        return;
+    }
+    removed.erase(std::remove_if(removed.begin(), removed.end(),
+                                 [&](std::uint32_t offset) {
+                                     return offset == 0 || std::binary_search(kept->begin(), kept->end(), offset);
+                                 }),
+                  removed.end());
+}
