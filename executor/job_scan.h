@@ -42,6 +42,7 @@
 #include "stop_signals.h"
 #include "write_access.h"
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -332,6 +333,7 @@ bool JobScan<Job>::commitBatch() {
 template <class Job>
 bool JobScan<Job>::applySourceChanges() {
     if (Kind::sourceChange(job) == SourceChange::None || pending_.empty()) return true;
+    assert(area && "a batch with source changes has its source open");
     bool applied = area->beginBatch() == 0;
     for (auto message = pending_.rbegin(); message != pending_.rend() && applied; ++message)
         applied = changeSource(*message);
