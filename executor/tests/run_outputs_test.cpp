@@ -277,6 +277,9 @@ RunResult runWithoutWriteRights(Node& node, const std::vector<std::string>& swit
         if (!nobody) return RunResult{};
         options.user = nobody->pw_uid;
         options.group = nobody->pw_gid;
+        // The build directory may be closed to that user: a copy in the node.
+        options.program = node.file("tulmex");
+        std::filesystem::copy_file(TULMEX_PATH, options.program, std::filesystem::copy_options::overwrite_existing);
         std::filesystem::permissions(node.path(), std::filesystem::perms::all);
         for (const auto& entry : std::filesystem::recursive_directory_iterator(node.path())) {
             if (entry.path().filename().string().rfind("src", 0) == 0) continue;

@@ -31,6 +31,7 @@ struct RunOptions {
     unsigned hangLimitSeconds = 0;    // a run still going after this is ended by SIGALRM; 0 = none
     uid_t user = 0;                   // when not 0: the run's user and group
     gid_t group = 0;
+    std::string program = TULMEX_PATH;  // a copy elsewhere, for a user who cannot reach the build
 };
 
 class TulmexProcess {
@@ -42,7 +43,7 @@ public:
         int outPipe[2];
         int errPipe[2];
         if (pipe(outPipe) != 0 || pipe(errPipe) != 0) std::abort();
-        std::vector<std::string> argv{TULMEX_PATH};
+        std::vector<std::string> argv{options.program};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         pid_ = fork();
         if (pid_ == 0) {
@@ -71,7 +72,7 @@ public:
             std::vector<char*> pointers;
             for (std::string& argument : argv) pointers.push_back(argument.data());
             pointers.push_back(nullptr);
-            execv(TULMEX_PATH, pointers.data());
+            execv(options.program.c_str(), pointers.data());
             _exit(203);
         }
         close(outPipe[1]);
