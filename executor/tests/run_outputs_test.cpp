@@ -128,16 +128,30 @@ BaseCheck checkArea(const std::string& path, std::int16_t format) {
     return format == AREA_FORMAT_SQUISH ? checkSquishBase(path) : checkMsgDirectory(path);
 }
 
+// squish.cfg with SRC and DST of the given formats, SRC holding `messages`
+// and DST empty.
+void makeAreas(Node& node, std::int16_t sourceFormat, std::int16_t destinationFormat,
+               const std::vector<NodeMessage>& messages) {
+    node.writeSquishCfg("Address 2:240/5\n" + areaLine("SRC", "src", sourceFormat) +
+                        areaLine("DST", "dst", destinationFormat));
+    makeArea(node.file("src"), sourceFormat, messages);
+    makeArea(node.file("dst"), destinationFormat, {});
+}
+
+// Messages "Msg 1" to "Msg `count`".
+std::vector<NodeMessage> numberedMessages(int count) {
+    std::vector<NodeMessage> messages;
+    for (int i = 1; i <= count; ++i) messages.push_back(plainMessage("Msg " + std::to_string(i)));
+    return messages;
+}
+
 }  // namespace
 
 // The program's first lines reach the terminal while it waits for the lock
 // of a destination that a peer holds; the run then finishes.
 TEST(RunOutputs, TerminalShowsTheFirstLinesBeforeALockWaitEnds) {
     Node node;
-    node.writeSquishCfg("Address 2:240/5\n" + areaLine("SRC", "src", AREA_FORMAT_SQUISH) +
-                        areaLine("DST", "dst", AREA_FORMAT_SQUISH));
-    makeArea(node.file("src"), AREA_FORMAT_SQUISH, {plainMessage("One"), plainMessage("Two")});
-    makeArea(node.file("dst"), AREA_FORMAT_SQUISH, {});
+    makeAreas(node, AREA_FORMAT_SQUISH, AREA_FORMAT_SQUISH, {plainMessage("One"), plainMessage("Two")});
     MoveJob job = defaultJob<MoveJob>("All", "SRC", 5);
     job.destination = "DST";
     node.writeConfig(node.config().record(TAG_MOVE_JOB, job));
@@ -222,12 +236,7 @@ TEST(RunOutputs, OneLockWaitPerDestination) {
     constexpr int MATCHES = 6;
     constexpr int WAIT_SECONDS = 3;
     Node node;
-    node.writeSquishCfg("Address 2:240/5\n" + areaLine("SRC", "src", AREA_FORMAT_MSG) +
-                        areaLine("DST", "dst", AREA_FORMAT_SQUISH));
-    std::vector<NodeMessage> messages;
-    for (int i = 1; i <= MATCHES; ++i) messages.push_back(plainMessage("Msg " + std::to_string(i)));
-    makeArea(node.file("src"), AREA_FORMAT_MSG, messages);
-    makeArea(node.file("dst"), AREA_FORMAT_SQUISH, {});
+    makeAreas(node, AREA_FORMAT_MSG, AREA_FORMAT_SQUISH, numberedMessages(MATCHES));
     ForwardJob job = defaultJob<ForwardJob>("Fwd", "SRC", 5);
     job.destination = "DST";
     job.forwardToName = "Peter";
@@ -316,10 +325,7 @@ TEST(RunOutputs, NoCopyWhenTheSourceCannotBeChanged) {
     for (const MarkCase& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " from " + (c.format == AREA_FORMAT_SQUISH ? "Squish" : "*.MSG"));
         Node node;
-        node.writeSquishCfg("Address 2:240/5\n" + areaLine("SRC", "src", c.format) +
-                            areaLine("DST", "dst", AREA_FORMAT_SQUISH));
-        makeArea(node.file("src"), c.format, {plainMessage("One"), plainMessage("Two")});
-        makeArea(node.file("dst"), AREA_FORMAT_SQUISH, {});
+        makeAreas(node, c.format, AREA_FORMAT_SQUISH, {plainMessage("One"), plainMessage("Two")});
         ConfigFileBuilder config = node.config("Hans Meier");
         std::string name = c.name;
         if (name == "Copy") {
@@ -366,12 +372,7 @@ TEST(RunOutputs, NoCopyWhenTheSourceCannotBeChanged) {
 TEST(RunOutputs, ABlockedConsoleHoldsNoBaseLock) {
     constexpr int COUNT = 2000;  // reports far beyond what a pipe holds
     Node node;
-    node.writeSquishCfg("Address 2:240/5\n" + areaLine("SRC", "src", AREA_FORMAT_SQUISH) +
-                        areaLine("DST", "dst", AREA_FORMAT_SQUISH));
-    std::vector<NodeMessage> messages;
-    for (int i = 1; i <= COUNT; ++i) messages.push_back(plainMessage("Msg " + std::to_string(i)));
-    makeArea(node.file("src"), AREA_FORMAT_SQUISH, messages);
-    makeArea(node.file("dst"), AREA_FORMAT_SQUISH, {});
+    makeAreas(node, AREA_FORMAT_SQUISH, AREA_FORMAT_SQUISH, numberedMessages(COUNT));
     MoveJob job = defaultJob<MoveJob>("All", "SRC", 5);
     job.destination = "DST";
     node.writeConfig(node.config().record(TAG_MOVE_JOB, job));
