@@ -126,8 +126,9 @@ public:
     // current). The current number becomes the opened message's.
     virtual std::unique_ptr<MessageHandle> openMessage(int mode, std::int64_t number) = 0;
 
-    // Deletes message `number` (a Squish area applies deletions in batches,
-    // after every new message of the process is in its files). Returns -1
+    // Deletes message `number` (a Squish area applies deletions in batches;
+    // no deletion of either format is written before every new message of the
+    // process is in its files and synced). Returns -1
     // when it cannot, or when an earlier change of the area failed since it
     // was opened; else 0.
     virtual int deleteMessage(std::uint32_t number) = 0;

@@ -200,9 +200,17 @@ bool SquishBase::writeIntoFreeFrame(std::uint32_t offset, std::uint32_t frameLen
 bool SquishBase::messagesEndBefore(std::uint32_t offset) {
     const std::vector<std::uint32_t>* indexed = indexedFrames();
     if (!indexed) return false;
+    if (indexed->empty()) return true;
+    // The last frame as a reader finds it, even when its header crosses the
+    // base header's end of frames: no frame there is no message to harm.
+    std::uint32_t last = indexed->back();
+    const unsigned char* bytes = data_.view(last, SQUISH_FRAME_HEADER_SIZE);
+    if (!bytes) return true;
     SquishFrameHeader frame;
-    if (indexed->empty() || !frames_.read(indexed->back(), frame)) return true;
-    return std::uint64_t(indexed->back()) + SQUISH_FRAME_HEADER_SIZE + frame.frameLength <= offset;
+    decodeSquishFrameHeader(bytes, frame);
+    if (frame.id != SQUISH_FRAME_ID) return true;
+    std::uint64_t length = std::max(frame.frameLength, frame.messageLength);
+    return std::uint64_t(last) + SQUISH_FRAME_HEADER_SIZE + length <= offset;
 }
 
 bool SquishBase::overlapsOtherMessage(std::uint32_t offset, const SquishFrameHeader& frame) {
@@ -234,7 +242,10 @@ bool SquishBase::framesEndInFile() {
 }
 
 const std::vector<std::uint32_t>* SquishBase::indexedFrames() {
-    if (indexedValid_) return &indexed_;
+    if (indexedValid_) {
+        if (!unindexed_.empty()) foldUnindexed();
+        return &indexed_;
+    }
     std::vector<std::uint32_t> offsets;
     offsets.reserve(diskCount_);
     std::vector<SquishIndexRecord> records;
@@ -245,6 +256,7 @@ const std::vector<std::uint32_t>* SquishBase::indexedFrames() {
     }
     std::sort(offsets.begin(), offsets.end());
     indexed_ = std::move(offsets);
+    unindexed_.clear();
     indexedValid_ = true;
     return &indexed_;
 }

@@ -1,5 +1,6 @@
 #include "squish_base.h"
 
+#include "coarse_clock.h"
 #include "file_io.h"
 #include "msgapi.h"
 #include "squish_registry.h"
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,12 +17,6 @@ namespace {
 // An unlocked reader reads the base header again at most this often (or
 // whenever this process changed what it knows of the base).
 constexpr double COUNT_REFRESH_SECONDS = 0.002;
-
-double secondsNow() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 }  // namespace
 
@@ -123,7 +117,7 @@ std::uint32_t SquishBase::messageCount() {
         assert(diskCount_ >= deletions_.size());
         return diskCount_ - deletions_.size();
     }
-    double now = secondsNow();
+    double now = coarseSeconds();
     if (generation_ == countGeneration_ && now - countReadAt_ < COUNT_REFRESH_SECONDS) return lastSeenCount_;
     countReadAt_ = now;
     SquishBaseHeader header;

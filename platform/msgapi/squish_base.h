@@ -211,6 +211,8 @@ private:
     // Takes the frames `removed` out of the sorted frame offsets and leaves
     // out of `removed` those that a kept index record still names.
     void forgetRemovedFrames(std::vector<std::uint32_t>& removed);
+    // Rewrites the sorted frame offsets without those in unindexed_.
+    void foldUnindexed();
 
     // squish_index_repair.cpp: an index left by a write cut off.
     // Drops records that are no messages (blank, repeated, torn) from an
@@ -250,8 +252,11 @@ private:
     std::uint64_t failuresBeforeDeletions_ = 0;
     // Frame headers and links of the data file.
     SquishFrames frames_{data_, header_, [this] { return writeHeader(); }};
-    // Sorted frame offsets of the index, valid while indexedValid_.
+    // Sorted frame offsets of the index, valid while indexedValid_, with
+    // those of records taken away since (sorted, one entry per record) in
+    // unindexed_ until they are folded in.
     std::vector<std::uint32_t> indexed_;
+    std::vector<std::uint32_t> unindexed_;
     bool indexedValid_ = false;
     // The header bytes, index size and last record this process left at its
     // last release.

@@ -1,22 +1,16 @@
 // Taking and releasing the lock of a Squish base, and what is kept across.
 #include "squish_base.h"
 
+#include "coarse_clock.h"
 #include "squish_registry.h"
 
 #include <cassert>
 #include <cstring>
-#include <ctime>
 #include <sys/stat.h>
 
 namespace {
 
 constexpr double LOCK_HOLD_SECONDS = 0.5;
-
-double secondsNow() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 bool sameFile(const std::string& path, const SquishFile& file) {
     struct stat st;
@@ -54,7 +48,7 @@ bool SquishBase::filesReplaced() {
     return !sameFile(basePath_ + ".sqd", data_) || !sameFile(basePath_ + ".sqi", index_);
 }
 
-bool SquishBase::holdsLockTooLong() const { return secondsNow() - lockedAt_ >= LOCK_HOLD_SECONDS; }
+bool SquishBase::holdsLockTooLong() const { return coarseSeconds() - lockedAt_ >= LOCK_HOLD_SECONDS; }
 
 bool SquishBase::beginChange() {
     if (!locked_) {
@@ -80,10 +74,11 @@ bool SquishBase::beginChange() {
         lastSeenCount_ = diskCount_;
         locked_ = true;
         ++lockedSquishBases();
-        lockedAt_ = secondsNow();
+        lockedAt_ = coarseSeconds();
         if (!unchangedSinceRelease()) {
             indexedValid_ = false;
             std::vector<std::uint32_t>().swap(indexed_);
+            unindexed_.clear();
         }
         ++generation_;
     }
@@ -105,7 +100,7 @@ bool SquishBase::release(bool final) {
         reportFailure();
         if (!final && !deletions_.empty()) {
             // Kept, so that the handles' view stays; tried again later.
-            lockedAt_ = secondsNow();
+            lockedAt_ = coarseSeconds();
             return false;
         }
         // Given up: the messages stay.
@@ -155,6 +150,7 @@ void SquishBase::reloadAfterFailure() {
     }
     indexedValid_ = false;
     std::vector<std::uint32_t>().swap(indexed_);
+    unindexed_.clear();
     data_.forgetReads();
     ++generation_;
 }

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
 
 namespace {
 
 // Index records compacted per write.
 constexpr std::uint32_t RECORDS_PER_WRITE = 65536;
+// Removed frames kept aside before the sorted offsets are rewritten without them.
+constexpr std::size_t FOLD_AFTER = 8192;
 
 }  // namespace
 
@@ -57,25 +60,27 @@ bool SquishBase::applyDeletions() {
         if (!readDiskRecord(first - 1, before)) return false;
         state.before = before.offset;
     }
-    std::vector<SquishIndexRecord> records;
-    std::vector<SquishIndexRecord> kept;
+    std::string bytes;
     std::uint32_t written = first;
     bool ok = true;
     for (std::uint32_t at = first; at < count && ok; at += RECORDS_PER_WRITE) {
         std::uint32_t length = std::min(RECORDS_PER_WRITE, count - at);
-        ok = readIndexRecords(index_, at, length, records);
+        bytes.resize(std::size_t(length) * SQUISH_INDEX_RECORD_SIZE);
+        ok = index_.read(std::uint64_t(at) * SQUISH_INDEX_RECORD_SIZE, bytes.data(), bytes.size());
         if (!ok && written == first) return false;  // nothing changed yet: may be tried again
         if (!ok) break;
-        kept.clear();
-        deletions_.compact(records, at, state, kept);
-        std::uint32_t keptCount = static_cast<std::uint32_t>(kept.size());
+        deletions_.compact(bytes, at, state);
+        auto kept = static_cast<std::uint32_t>(bytes.size() / SQUISH_INDEX_RECORD_SIZE);
         // The last write takes the blank records with it.
-        if (at + length == count) kept.resize(count - written, SquishIndexRecord{0, SQUISH_BLANK_ID, SQUISH_BLANK_ID});
-        if (kept.empty()) continue;
-        std::string bytes = encodeIndexRecords(kept.data(), kept.size());
+        if (at + length == count) {
+            SquishIndexRecord blank{0, SQUISH_BLANK_ID, SQUISH_BLANK_ID};
+            std::vector<SquishIndexRecord> blanks(count - written - kept, blank);
+            bytes += encodeIndexRecords(blanks.data(), blanks.size());
+        }
+        if (bytes.empty()) continue;
         ok = index_.write(std::uint64_t(written) * SQUISH_INDEX_RECORD_SIZE, bytes.data(), bytes.size());
         if (!ok && written == first) return false;  // nothing changed yet: may be tried again
-        written += keptCount;
+        written += kept;
     }
     SquishDeletions::finish(state);
     assert(!ok || written == count - deletions_.size());
@@ -101,28 +106,49 @@ void SquishBase::forgetRemovedFrames(std::vector<std::uint32_t>& removed) {
     // A damaged index may name one frame twice: it stays while a record names
     // it. When the index cannot be read, nothing is freed.
     std::sort(removed.begin(), removed.end());
-    if (indexedValid_) {
-        // One occurrence of each removed offset leaves the sorted offsets.
-        std::size_t out = 0;
-        std::size_t next = 0;
-        for (std::uint32_t offset : indexed_) {
-            while (next < removed.size() && removed[next] < offset) ++next;
-            if (next < removed.size() && removed[next] == offset) {
-                ++next;
-                continue;
-            }
-            indexed_[out++] = offset;
-        }
-        indexed_.resize(out);
-    }
-    const std::vector<std::uint32_t>* kept = indexedFrames();
-    if (!kept) {
-        removed.clear();
+    auto named = [](const std::vector<std::uint32_t>& offsets, std::uint32_t offset) {
+        auto range = std::equal_range(offsets.begin(), offsets.end(), offset);
+        return static_cast<std::size_t>(range.second - range.first);
+    };
+    std::vector<std::uint32_t> freed;
+    if (!indexedValid_) {
+        // Read now, from the compacted index: what it names stays.
+        const std::vector<std::uint32_t>* kept = indexedFrames();
+        if (kept)
+            for (std::uint32_t offset : removed)
+                if (offset != 0 && named(*kept, offset) == 0 && (freed.empty() || freed.back() != offset))
+                    freed.push_back(offset);
+        removed = std::move(freed);
         return;
     }
-    removed.erase(std::remove_if(removed.begin(), removed.end(),
-                                 [&](std::uint32_t offset) {
-                                     return offset == 0 || std::binary_search(kept->begin(), kept->end(), offset);
-                                 }),
-                  removed.end());
+    // The sorted offsets still hold the removed frames (and those of earlier
+    // deletions, in unindexed_) until they are folded in.
+    for (std::size_t i = 0; i < removed.size();) {
+        std::uint32_t offset = removed[i];
+        std::size_t times = named(removed, offset);
+        if (offset != 0 && named(indexed_, offset) <= named(unindexed_, offset) + times) freed.push_back(offset);
+        i += times;
+    }
+    std::vector<std::uint32_t> merged;
+    merged.reserve(unindexed_.size() + removed.size());
+    std::merge(unindexed_.begin(), unindexed_.end(), removed.begin(), removed.end(), std::back_inserter(merged));
+    unindexed_ = std::move(merged);
+    if (unindexed_.size() > FOLD_AFTER) foldUnindexed();
+    removed = std::move(freed);
+}
+
+void SquishBase::foldUnindexed() {
+    // One occurrence of each removed offset leaves the sorted offsets.
+    std::size_t out = 0;
+    std::size_t next = 0;
+    for (std::uint32_t offset : indexed_) {
+        while (next < unindexed_.size() && unindexed_[next] < offset) ++next;
+        if (next < unindexed_.size() && unindexed_[next] == offset) {
+            ++next;
+            continue;
+        }
+        indexed_[out++] = offset;
+    }
+    indexed_.resize(out);
+    unindexed_.clear();
 }

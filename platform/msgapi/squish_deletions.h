@@ -7,6 +7,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -38,10 +39,10 @@ public:
     void add(std::uint32_t indexPosition);
     void clear() { positions_.clear(); }
 
-    // Appends to `kept` the records of `records` (read from index position
-    // `start` on) that are not deleted, noting the deleted ones in `state`.
-    void compact(const std::vector<SquishIndexRecord>& records, std::uint32_t start, Compaction& state,
-                 std::vector<SquishIndexRecord>& kept) const;
+    // Compacts `bytes`, stored records read from index position `start` on,
+    // in place: the deleted ones are left out, noted in `state`. Runs of kept
+    // records move as they are, undecoded.
+    void compact(std::string& bytes, std::uint32_t start, Compaction& state) const;
     // Closes the last run of deleted records.
     static void finish(Compaction& state);
 

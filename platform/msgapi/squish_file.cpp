@@ -1,11 +1,11 @@
 #include "squish_file.h"
 
+#include "coarse_clock.h"
 #include "file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <algorithm>
-#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,12 +16,6 @@ constexpr std::size_t FIRST_READ_AHEAD = 4096;
 constexpr std::size_t MOST_READ_AHEAD = 256 * 1024;
 // How long bytes read ahead are taken as the file's.
 constexpr double READ_AHEAD_SECONDS = 0.002;
-
-double secondsNow() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 }  // namespace
 
@@ -76,7 +70,7 @@ bool SquishFile::refreshSize() {
 const unsigned char* SquishFile::view(std::uint64_t offset, std::size_t length) {
     if (fd_ < 0) return nullptr;
     if (offset >= bufferOffset_ && offset + length <= bufferOffset_ + bufferLength_ &&
-        secondsNow() - filledAt_ < READ_AHEAD_SECONDS)
+        coarseSeconds() - filledAt_ < READ_AHEAD_SECONDS)
         return reinterpret_cast<const unsigned char*>(buffer_.data()) + (offset - bufferOffset_);
     if (offset + length > size_ && (!refreshSize() || offset + length > size_)) return nullptr;
     if (!fill(offset, length)) return nullptr;
@@ -101,7 +95,7 @@ bool SquishFile::fill(std::uint64_t offset, std::size_t length) {
     if (got < length) return false;
     bufferOffset_ = offset;
     bufferLength_ = got;
-    filledAt_ = secondsNow();
+    filledAt_ = coarseSeconds();
     return true;
 }
 
