@@ -1,5 +1,5 @@
 // End-to-end figures of tulmex on a node with one large Squish area: a
-// test-mode Kill of every message, a Copy through the index shortcut and a
+// test-mode Kill of every message (with and without its log), a Copy through the index shortcut and a
 // Move of every message into a second area, each timed as a whole run of the
 // program (console and log going to files) and divided by the time to read
 // the area's files once. It only prints.
@@ -77,10 +77,12 @@ double runTulmex(const TempDir& node, const std::string& config, const std::stri
     return seconds;
 }
 
+// `logFile` in a directory that does not exist: a run without a log.
 template <class Job>
-void writeConfig(const TempDir& node, const std::string& name, int tag, const Job& job) {
+void writeConfig(const TempDir& node, const std::string& name, int tag, const Job& job,
+                 const std::string& logFile = "tulmex.log") {
     ConfigFileWriter config(node.file(name), "Hans Meier", ".");
-    config.logFile("tulmex.log");
+    config.logFile(logFile);
     config.record(tag, job);
     if (!config.close()) std::cerr << "cannot write " << name << "\n";
 }
@@ -101,6 +103,7 @@ void measure(std::size_t count) {
 
     KillJob kill = defaultJob<KillJob>("All", "BIG", 5);
     writeConfig(node, "kill.cfg", TAG_KILL_JOB, kill);
+    writeConfig(node, "kill-nolog.cfg", TAG_KILL_JOB, kill, "missing/tulmex.log");
     CopyJob copy = defaultJob<CopyJob>("Bob", "BIG", 5);
     copy.toName = "Bob";
     copy.destination = "COPY";
@@ -115,6 +118,9 @@ void measure(std::size_t count) {
     std::printf("  raw read of the area's files     %8.3f s\n", raw);
     double testKill = runTulmex(node, "kill.cfg", "-k -t");
     std::printf("  test-mode Kill of every message  %8.3f s  %6.2f x raw\n", testKill, testKill / raw);
+    double withoutLog = runTulmex(node, "kill-nolog.cfg", "-k -t");
+    std::printf("  the same without a log           %8.3f s  (the log costs %.3f s)\n", withoutLog,
+                testKill - withoutLog);
     double indexCopy = runTulmex(node, "copy.cfg", "-c");
     std::printf("  Copy through the index (1 in %zu) %8.3f s  %6.2f x raw\n", BOB_EVERY, indexCopy, indexCopy / raw);
     double moveAll = runTulmex(node, "move.cfg", "-m");

@@ -7,6 +7,7 @@
 #include "executor_globals.h"
 #include "job_runs.h"
 #include "msgapi.h"
+#include "stop_signals.h"
 
 #include <cstdint>
 
@@ -36,12 +37,14 @@ void expandAreaGroup(Job& job) {
     if (!group) return;
     const IString source = job.source;
     if (group->kind == GROUP_ALL_SELECTED) {
-        for (AreaListNode* member = group->memberFirst; member != group->memberEnd; member = member->next) {
+        for (AreaListNode* member = group->memberFirst; member != group->memberEnd && stopSignal() == 0;
+             member = member->next) {
             job.source = member->tag;
             runJob(job);
         }
     } else {
-        for (SquishArea* area = SquishAreaList.first; area != SquishAreaList.end; area = area->next) {
+        for (SquishArea* area = SquishAreaList.first; area != SquishAreaList.end && stopSignal() == 0;
+             area = area->next) {
             if (!kindBelongsToGroup(area->kind, group->kind) || isGroupMember(*group, area->tag)) continue;
             job.source = area->tag;
             runJob(job);

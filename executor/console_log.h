@@ -1,9 +1,14 @@
 // The executor's two outputs: console lines on standard output and the log
 // file. A log event's first line begins with the 20-character stamp
-// "dd.mm.yy HH:MM:SS : ", its further lines with 20 blanks. Both outputs are
-// buffered; flushOutput writes them out (after every job run, before every
-// wait and at the end). None of these allocates, so the out-of-memory
-// handler can use them.
+// "dd.mm.yy HH:MM:SS : ", its further lines with 20 blanks.
+//
+// Both outputs are gathered in memory and written only by flushOutput, which
+// the run calls where it holds no base lock: when a job starts, after every
+// committed batch of changes, before every wait and at the end. The log gets
+// one write per flush. A control character inside a line (other than the
+// bells that open the program's own texts) is shown as '^' and a letter, so
+// that texts from messages and squish.cfg cannot start a line of their own.
+// None of these allocates, so the out-of-memory handler can use them.
 #pragma once
 
 #include "istring.h"
@@ -29,4 +34,13 @@ void reportLine(const char* text);
 // "!!Error while " + action in the log.
 void reportFailure(const char* action);
 
+// Lines written from holdOutput to stopHoldingOutput are held apart, and
+// join the rest at releaseHeldOutput: so a job's failure lines stand behind
+// the reports of the messages it committed before them.
+void holdOutput();
+void stopHoldingOutput();
+void releaseHeldOutput();
+
+// Writes what both outputs gathered: the log first, then the console.
 void flushOutput();
+

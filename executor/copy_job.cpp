@@ -12,14 +12,14 @@ struct JobKind<CopyJob> {
 
     static bool needsDestinationArea(const CopyJob& job) { return job.destinationKind == DESTINATION_AREA; }
 
-    // The message is marked received only once its copy is written.
+    static SourceChange sourceChange(const CopyJob& job) {
+        return job.setReceived ? SourceChange::MarkReceived : SourceChange::None;
+    }
+
     static ActionOutcome act(JobScan<CopyJob>& scan) {
-        if (copy(scan) != 0) {
-            scan.reportFailure();
-            return ActionOutcome::RunEnds;
-        }
-        if (scan.job.setReceived && !scan.markReceived()) return ActionOutcome::DoneRunEnds;
-        return ActionOutcome::Done;
+        if (copy(scan) == 0) return ActionOutcome::Done;
+        scan.reportFailure();
+        return ActionOutcome::RunEnds;
     }
 
     static void scanIndex(JobScan<CopyJob>& scan) { scanSquishIndex(scan, {}); }

@@ -10,6 +10,7 @@
 #include "msgapi.h"
 #include "named_lock.h"
 #include "squish_cfg.h"
+#include "stop_signals.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -82,7 +83,7 @@ int startLibrary() {
 template <class Job>
 void runJobsOfPriority(RecordList<Job>& list, std::int32_t flag, std::int32_t priority) {
     if (!flag) return;
-    for (Job* job = list.first; job != list.end; job = job->next) {
+    for (Job* job = list.first; job != list.end && stopSignal() == 0; job = job->next) {
         if (job->priority != priority) continue;
         if (job->source.charAt(1) == '[')
             expandAreaGroup(*job);
@@ -99,6 +100,14 @@ void runJobs() {
         runJobsOfPriority(RejectJobList, RunRejectJobs, priority);
         runJobsOfPriority(KillJobList, RunKillJobs, priority);
     }
+}
+
+// The line that says a stop signal ended the run early; its exit code.
+int reportStop() {
+    IString text = "Run ended by signal " + IString::number(stopSignal());
+    consoleLine(text);
+    logLine("!!" + text);
+    return 128 + stopSignal();
 }
 
 void endRun() {
@@ -150,14 +159,16 @@ int runExecutor(int argc, char** argv) {
     }
     if (startLibrary() != 0) return FATAL;
 
+    catchStopSignals();
     runJobs();
 
-    if (WaitForKey) {
+    if (WaitForKey && stopSignal() == 0) {
         consoleLine("Press any key ");
         flushOutput();
         waitForKey();
     }
+    int code = stopSignal() != 0 ? reportStop() : 0;
     endRun();
     lock.release();
-    return 0;
+    return code;
 }

@@ -12,14 +12,16 @@ struct JobKind<ForwardJob> {
 
     static bool needsDestinationArea(const ForwardJob&) { return true; }
 
+    static SourceChange sourceChange(const ForwardJob& job) {
+        return job.setReceived ? SourceChange::MarkReceived : SourceChange::None;
+    }
+
     // A forward that is not written is neither marked received nor reported;
-    // the run goes on. A written one is marked afterwards; when the mark is
-    // not written, the run ends.
+    // the run goes on.
     static ActionOutcome act(JobScan<ForwardJob>& scan) {
-        if (!forwardMessage(scan.job, *scan.area, scan.number, scan.header, scan.destinationArea, *scan.source))
-            return ActionOutcome::NotDone;
-        if (scan.job.setReceived && !scan.markReceived()) return ActionOutcome::DoneRunEnds;
-        return ActionOutcome::Done;
+        return forwardMessage(scan.job, *scan.area, scan.number, scan.header, scan.destinationArea, *scan.source)
+                   ? ActionOutcome::Done
+                   : ActionOutcome::NotDone;
     }
 
     static void scanIndex(JobScan<ForwardJob>& scan) {

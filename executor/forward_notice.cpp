@@ -75,6 +75,10 @@ void reportBoth(const IString& consoleText, const IString& logText) {
 }
 
 bool writeNewMessage(DestinationArea& destination, const NewMessage& message, const WriteFailureTexts& failures) {
+    if (destination.failed()) {
+        reportBoth(failures.writeConsole, failures.writeLog);
+        return false;
+    }
     AreaHandle* area = destination.open();
     if (!area) {
         const IString& tag = destination.area().tag;
@@ -83,6 +87,7 @@ bool writeNewMessage(DestinationArea& destination, const NewMessage& message, co
     }
     std::unique_ptr<MessageHandle> created = area->openMessage(OPEN_CREATE, 0);
     if (!created) {
+        destination.markFailed();
         reportBoth(failures.createConsole, failures.createLog);
         return false;
     }
@@ -90,9 +95,11 @@ bool writeNewMessage(DestinationArea& destination, const NewMessage& message, co
     int written = created->writeMessage(0, &message.header, message.text.c_str(), textLength, textLength,
                                         static_cast<std::uint32_t>(message.control.length()), message.control.c_str());
     if (created->closeMessage() != 0 || written != 0) {
+        destination.markFailed();
         reportBoth(failures.writeConsole, failures.writeLog);
         return false;
     }
+    destination.noteWritten(MESSAGE_HEADER_SIZE + message.control.length() + textLength);
     return true;
 }
 

@@ -5,6 +5,14 @@
 // job does the type's action (not in test mode) and reports it on the console
 // and in the log. The area is closed on every way out.
 //
+// The run works in batches: the copies of up to BATCH_MESSAGES matched
+// messages (or BATCH_BYTES of them) go to the destination and are committed
+// there; only then are the sources of the batch deleted or marked received,
+// and that committed; only then is the batch reported. A run killed at any
+// moment leaves at most one batch in both areas, and never reports a change
+// that is not on disk. Output is written out only after a commit, when no
+// base lock is held.
+//
 // What differs between the types comes from JobKind<Job>, which each type
 // specialises in its own file:
 //
@@ -16,7 +24,9 @@
 //                                            // "Source: " in the log block
 //   static constexpr bool hasIndexShortcut;  // may hand over to scanIndex
 //   static bool needsDestinationArea(const Job&);
+//   static SourceChange sourceChange(const Job&);  // what a match does to its source
 //   static ActionOutcome act(JobScan<Job>&); // the action on message `number`
+//                                            // before its source changes
 //   static void scanIndex(JobScan<Job>&);    // only with hasIndexShortcut
 #pragma once
 
@@ -27,20 +37,31 @@
 #include "executor_globals.h"
 #include "message_report.h"
 #include "message_selection.h"
+#include "file_path.h"
 #include "msgapi.h"
+#include "stop_signals.h"
+#include "write_access.h"
 
+#include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 template <class Job>
 struct JobKind;
 
-// What came of a job's action on one message: done (it is reported), not
-// done (it is not reported and the run goes on), a failure that ends the run
-// (already reported), or done but followed by a failure that ends the run
-// (it is reported, then the failure).
-enum class ActionOutcome { Done, NotDone, RunEnds, DoneRunEnds };
+// What came of a job's action on one message: done (its source change and
+// report follow with its batch), not done (nothing follows and the run goes
+// on), or a failure that ends the run (already reported).
+enum class ActionOutcome { Done, NotDone, RunEnds };
+
+// What a done action leads to in the source area.
+enum class SourceChange { None, Delete, MarkReceived };
+
+// The bounds of one batch.
+constexpr std::size_t BATCH_MESSAGES = 256;
+constexpr std::uint64_t BATCH_BYTES = 1 << 20;
 
 template <class Job>
 class JobScan {
@@ -55,9 +76,10 @@ public:
 
     void run();
 
-    // The action on message `number` (unless in test mode), then its report.
-    // `extraLines` stand in the report between the subject and the
-    // destination. False when the action failed and the run must end.
+    // The action on message `number` (unless in test mode); its source change
+    // and its report follow when its batch is committed. `extraLines` stand
+    // in the report between the subject and the destination. False when the
+    // run must end.
     bool handleMatch(const std::vector<IString>& extraLines = {});
 
     // Whether the job selects by recipient name alone on a Squish area, so
@@ -67,17 +89,19 @@ public:
     // Opens the source area; reports it when it does not open.
     bool openSource();
 
-    // Sets the received attribute of message `number` in `header` and writes
-    // the header back; a message that does not reopen stays unmarked. False
-    // when the header was not written.
-    bool markReceived();
-
     // The job type's failure lines, once per run.
     void reportFailure();
 
-    // Closes the source area; a failure to apply what was pending there is
-    // reported as the run's failure.
-    void closeSource();
+    // Commits what is pending, then closes the source area; a failure to
+    // apply what was pending there is reported as the run's failure.
+    void finishSource();
+
+    // Commits the batch: the destination first, then the source changes;
+    // then reports what is on disk. False when the run must end.
+    bool commitBatch();
+
+    // Whether a stop signal ends the scan before the next message.
+    static bool stopping();
 
     Job& job;
     SquishArea* source = nullptr;
@@ -88,11 +112,22 @@ public:
     MessageHeader header;
 
 private:
+    // A matched message whose action is done and whose source change and
+    // report wait for the batch's commit.
+    struct Pending {
+        std::uint32_t number;
+        MessageHeader header;
+        std::vector<IString> extraLines;
+    };
+
     // The report lines that stay the same for the whole run.
     const IString reportHeading;
     const IString reportSource;
     const IString reportDestination;
     bool failureReported_ = false;
+    bool sourceChecked_ = false;
+    std::vector<Pending> pending_;
+    std::uint64_t pendingFromBytes_ = 0;  // destinationArea.bytesWritten() when the batch began
 
     static IString destinationLine(const Job& job) {
         if constexpr (Kind::hasDestination)
@@ -107,12 +142,25 @@ private:
     void scan();
     // The number of the message after the current one, which did not open.
     std::uint32_t numberAfterCurrent() const;
-    void report(const std::vector<IString>& extraLines) const;
+    bool batchFull() const;
+    bool mayChangeSource();
+    bool applySourceChanges();
+    bool changeSource(const Pending& message);
+    std::uint32_t currentNumberOf(const Pending& message);
+    bool changeOnDisk(const Pending& message);
+    bool reopenSource();
+    void report(const Pending& message) const;
 };
+
+template <class Job>
+bool JobScan<Job>::stopping() {
+    return stopSignal() != 0;
+}
 
 template <class Job>
 void JobScan<Job>::run() {
     if (ShowCriteria) printCriteria();
+    flushOutput();
     if (lookUpAreas()) {
         bool indexed = false;
         if constexpr (Kind::hasIndexShortcut) {
@@ -122,7 +170,7 @@ void JobScan<Job>::run() {
         if (!indexed && openSource()) {
             moveToStart();
             scan();
-            closeSource();
+            finishSource();
         }
     }
     if (destinationArea.close() != 0) reportFailure();
@@ -192,13 +240,14 @@ void JobScan<Job>::moveToStart() {
 
 template <class Job>
 void JobScan<Job>::scan() {
-    while (area->currentMessage() < area->highestMessage()) {
+    while (area && area->currentMessage() < area->highestMessage() && !stopping()) {
         std::unique_ptr<MessageHandle> message = area->openMessage(OPEN_READ, MESSAGE_NEXT);
         number = message ? area->currentMessage() : numberAfterCurrent();
         header = MessageHeader();
         bool read = message && message->readMessage(&header, 0, 0, nullptr, 0, nullptr) >= 0;
         if (message) message->closeMessage();
         if (!read) {
+            commitBatch();
             reportLine("Can't open msg #" + IString::number(number) + "(Area: " + job.source + ")!");
             return;
         }
@@ -220,50 +269,161 @@ std::uint32_t JobScan<Job>::numberAfterCurrent() const {
 template <class Job>
 bool JobScan<Job>::handleMatch(const std::vector<IString>& extraLines) {
     if (!TestMode) {
+        if (!mayChangeSource()) return false;
+        holdOutput();
         ActionOutcome outcome = Kind::act(*this);
+        stopHoldingOutput();
+        // What the action said follows the reports of the messages before.
+        bool committed = outcome == ActionOutcome::Done || commitBatch();
+        releaseHeldOutput();
         if (outcome == ActionOutcome::RunEnds) {
             failureReported_ = true;
             return false;
         }
+        if (!committed) return false;
         if (outcome == ActionOutcome::NotDone) return true;
-        if (outcome == ActionOutcome::DoneRunEnds) {
-            report(extraLines);
-            reportFailure();
-            return false;
+    }
+    pending_.push_back(Pending{number, header, extraLines});
+    return !batchFull() || commitBatch();
+}
+
+template <class Job>
+bool JobScan<Job>::batchFull() const {
+    return pending_.size() >= BATCH_MESSAGES || destinationArea.bytesWritten() - pendingFromBytes_ >= BATCH_BYTES;
+}
+
+// Before the first copy whose source must change: whether it can change. A
+// Squish source is asked once, a *.MSG source for each message it marks.
+template <class Job>
+bool JobScan<Job>::mayChangeSource() {
+    SourceChange change = Kind::sourceChange(job);
+    if (change == SourceChange::None) return true;
+    bool may = true;
+    if (source->format == AREA_FORMAT_SQUISH) {
+        if (!sourceChecked_) may = mayWrite(nativePath(source->path + ".sqd")) && mayWrite(nativePath(source->path + ".sqi"));
+        sourceChecked_ = true;
+    } else if (change == SourceChange::Delete) {
+        if (!sourceChecked_) may = mayWrite(nativePath(source->path));
+        sourceChecked_ = true;
+    } else {
+        std::unique_ptr<MessageHandle> message = area->openMessage(OPEN_UPDATE, number);
+        may = message != nullptr;
+        if (message) message->closeMessage();
+        area->setCurrentMessage(number);
+    }
+    if (may) return true;
+    commitBatch();
+    consoleLine("Can't open area \"" + job.source + "\" for writing!");
+    logLine("!!Can't open area \"" + job.source + "\" for writing");
+    failureReported_ = true;
+    return false;
+}
+
+template <class Job>
+bool JobScan<Job>::commitBatch() {
+    bool committed = true;
+    if (!TestMode) {
+        if (destinationArea.commit() != 0) {
+            // None of the batch's sources was changed: none is reported.
+            pending_.clear();
+            committed = false;
+        } else {
+            committed = applySourceChanges();
         }
     }
-    report(extraLines);
+    for (const Pending& message : pending_) report(message);
+    pending_.clear();
+    pendingFromBytes_ = destinationArea.bytesWritten();
+    if (!committed) reportFailure();
+    flushOutput();
+    return committed;
+}
+
+// Deletes or marks the batch's sources, last first so that the numbers of
+// the others stay, and commits that. On a failure only the messages whose
+// change is on disk (read again from the files) stay in the batch to be
+// reported.
+template <class Job>
+bool JobScan<Job>::applySourceChanges() {
+    if (Kind::sourceChange(job) == SourceChange::None || pending_.empty()) return true;
+    assert(area && "a batch with source changes has its source open");
+    bool applied = area->beginBatch() == 0;
+    for (auto message = pending_.rbegin(); message != pending_.rend() && applied; ++message)
+        applied = changeSource(*message);
+    bool committed = area->commitBatch() == 0 && applied;
+    if (committed) return true;
+    std::vector<Pending> done;
+    if (reopenSource())
+        for (const Pending& message : pending_)
+            if (changeOnDisk(message)) done.push_back(message);
+    pending_ = std::move(done);
+    return false;
+}
+
+// The number the pending message has now: found by its unique id in a
+// Squish area, whose numbers another program may have moved.
+template <class Job>
+std::uint32_t JobScan<Job>::currentNumberOf(const Pending& message) {
+    if (source->format != AREA_FORMAT_SQUISH || message.header.messageId == 0) return message.number;
+    return area->messageNumberOfId(message.header.messageId, ID_EXACT);
+}
+
+template <class Job>
+bool JobScan<Job>::changeSource(const Pending& message) {
+    std::uint32_t now = currentNumberOf(message);
+    if (now == 0) return false;
+    if (Kind::sourceChange(job) == SourceChange::Delete) return area->deleteMessage(now) == 0;
+    std::unique_ptr<MessageHandle> handle = area->openMessage(OPEN_UPDATE, now);
+    if (!handle) return false;
+    MessageHeader marked = message.header;
+    marked.attributes |= ATTR_RECEIVED;
+    int written = handle->writeMessage(0, &marked, nullptr, 0, 0, 0, nullptr);
+    return handle->closeMessage() == 0 && written == 0;
+}
+
+// Whether the change of a pending message is in the source's files (read
+// after the source was closed and opened again).
+template <class Job>
+bool JobScan<Job>::changeOnDisk(const Pending& message) {
+    std::uint32_t now = currentNumberOf(message);
+    std::unique_ptr<MessageHandle> handle = now != 0 ? area->openMessage(OPEN_READ, now) : nullptr;
+    MessageHeader stored;
+    bool read = handle && handle->readMessage(&stored, 0, 0, nullptr, 0, nullptr) >= 0;
+    if (handle) handle->closeMessage();
+    if (Kind::sourceChange(job) == SourceChange::Delete)
+        return !handle || (read && std::memcmp(stored.subject, message.header.subject, sizeof stored.subject) != 0);
+    return read && (stored.attributes & ATTR_RECEIVED) != 0;
+}
+
+// Closes the source and opens it again where the scan stands, so that it
+// shows what its files hold. False when it does not open again (reported).
+template <class Job>
+bool JobScan<Job>::reopenSource() {
+    std::uint32_t current = area->currentMessage();
+    area->closeMessageArea();
+    if (!openSource()) return false;
+    area->setCurrentMessage(current);
     return true;
 }
 
 template <class Job>
-void JobScan<Job>::report(const std::vector<IString>& extraLines) const {
-    const MessageReportLines lines(header);
+void JobScan<Job>::report(const Pending& message) const {
+    const MessageReportLines lines(message.header);
     consoleLine(reportHeading);
     consoleLine(reportSource);
     for (const char* line : lines) consoleLine(line);
-    for (const IString& line : extraLines) consoleLine(line);
+    for (const IString& line : message.extraLines) consoleLine(line);
 
     logLine(reportHeading);
     if constexpr (Kind::hasDestination) logContinuation(reportSource);
     for (const char* line : lines) logContinuation(line);
-    for (const IString& line : extraLines) logContinuation(line);
+    for (const IString& line : message.extraLines) logContinuation(line);
 
     if constexpr (Kind::hasDestination) {
         consoleLine(reportDestination);
         consoleLine("");
         logContinuation(reportDestination);
     }
-}
-
-template <class Job>
-bool JobScan<Job>::markReceived() {
-    std::unique_ptr<MessageHandle> message = area->openMessage(OPEN_UPDATE, number);
-    if (!message) return true;
-    MessageHeader marked = header;
-    marked.attributes |= ATTR_RECEIVED;
-    int written = message->writeMessage(0, &marked, nullptr, 0, 0, 0, nullptr);
-    return message->closeMessage() == 0 && written == 0;
 }
 
 template <class Job>
@@ -274,7 +434,9 @@ void JobScan<Job>::reportFailure() {
 }
 
 template <class Job>
-void JobScan<Job>::closeSource() {
+void JobScan<Job>::finishSource() {
+    if (!pending_.empty()) commitBatch();
+    if (!area) return;
     int closed = area->closeMessageArea();
     area.reset();
     if (closed != 0) reportFailure();

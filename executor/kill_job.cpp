@@ -1,9 +1,3 @@
 #include "kill_job.h"
 
-ActionOutcome JobKind<KillJob>::act(JobScan<KillJob>& scan) {
-    if (scan.area->deleteMessage(scan.number) == 0) return ActionOutcome::Done;
-    scan.reportFailure();
-    return ActionOutcome::RunEnds;
-}
-
 void runKillJob(KillJob& job) { JobScan<KillJob>(job).run(); }

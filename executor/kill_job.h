@@ -11,6 +11,7 @@ struct JobKind<KillJob> {
     static constexpr bool hasDestination = false;
     static constexpr bool hasIndexShortcut = false;
 
-    // Deletes message `number`; a failed delete ends the run.
-    static ActionOutcome act(JobScan<KillJob>& scan);
+    static SourceChange sourceChange(const KillJob&) { return SourceChange::Delete; }
+    // Nothing before the delete.
+    static ActionOutcome act(JobScan<KillJob>&) { return ActionOutcome::Done; }
 };

@@ -45,14 +45,18 @@ int copyMessageToArea(AreaHandle& source, std::uint32_t number, DestinationArea&
     if (!readSource(source, number, message)) return FATAL;
     message.header.attributes &= ~(ATTR_RECEIVED | ATTR_SENT | ATTR_PROCESSED);
 
+    if (destination.failed()) return failCopy("Error while writing message", "!!Error while writing message");
     const IString& tag = destination.area().tag;
     AreaHandle* area = destination.open();
     if (!area) return failCopy("\aCan't open area " + tag, "!!Error: Can't open area " + tag);
     std::unique_ptr<MessageHandle> copy = area->openMessage(OPEN_CREATE, 0);
     if (!copy) return failCopy("\aCan't create message", "!!Error: Can't create message");
     int written = writeCopy(*copy, message, note);
-    if (copy->closeMessage() != 0 || written != 0)
+    if (copy->closeMessage() != 0 || written != 0) {
+        destination.markFailed();
         return failCopy("Error while writing message", "!!Error while writing message");
+    }
+    destination.noteWritten(MESSAGE_HEADER_SIZE + message.control.size() + note.length() + message.text.size());
     return 0;
 }
 

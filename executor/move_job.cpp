@@ -10,11 +10,10 @@ struct JobKind<MoveJob> {
     static constexpr bool hasIndexShortcut = false;
 
     static bool needsDestinationArea(const MoveJob&) { return true; }
+    static SourceChange sourceChange(const MoveJob&) { return SourceChange::Delete; }
 
-    // The source message is deleted only once its copy is in the destination.
     static ActionOutcome act(JobScan<MoveJob>& scan) {
-        if (copyMessageToArea(*scan.area, scan.number, scan.destinationArea, IString()) == 0 &&
-            scan.area->deleteMessage(scan.number) == 0)
+        if (copyMessageToArea(*scan.area, scan.number, scan.destinationArea, IString()) == 0)
             return ActionOutcome::Done;
         scan.reportFailure();
         return ActionOutcome::RunEnds;

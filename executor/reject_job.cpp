@@ -11,6 +11,7 @@ struct JobKind<RejectJob> {
     static constexpr bool hasIndexShortcut = false;
 
     static bool needsDestinationArea(const RejectJob&) { return true; }
+    static SourceChange sourceChange(const RejectJob&) { return SourceChange::Delete; }
 
     static ActionOutcome act(JobScan<RejectJob>& scan) {
         StoredMessage message;
@@ -24,12 +25,8 @@ struct JobKind<RejectJob> {
         case ReadResult::Read:
             break;
         }
-        // The message is deleted only once its notice is written.
-        if (!writeRejectNotice(scan.job, message.header, message.text, scan.destinationArea))
-            return ActionOutcome::RunEnds;
-        if (scan.area->deleteMessage(scan.number) == 0) return ActionOutcome::Done;
-        scan.reportFailure();
-        return ActionOutcome::RunEnds;
+        return writeRejectNotice(scan.job, message.header, message.text, scan.destinationArea) ? ActionOutcome::Done
+                                                                                              : ActionOutcome::RunEnds;
     }
 };
 

@@ -23,6 +23,7 @@ void scanSquishIndex(JobScan<Job>& scan, const std::vector<IString>& extraLines)
     }
     if (candidates->empty() || !scan.openSource()) return;
     for (std::uint32_t id : *candidates) {
+        if (!scan.area || JobScan<Job>::stopping()) break;
         std::uint32_t number = scan.area->messageNumberOfId(id, ID_EXACT);
         if (number == 0 || number > scan.area->highestMessage()) continue;
         std::unique_ptr<MessageHandle> message = scan.area->openMessage(OPEN_READ, number);
@@ -30,6 +31,7 @@ void scanSquishIndex(JobScan<Job>& scan, const std::vector<IString>& extraLines)
         bool read = message && message->readMessage(&header, 0, 0, nullptr, 0, nullptr) >= 0;
         if (message) message->closeMessage();
         if (!read) {
+            scan.commitBatch();
             reportLine("Can't open msg #" + IString::number(number) + "!");
             break;
         }
@@ -37,5 +39,5 @@ void scanSquishIndex(JobScan<Job>& scan, const std::vector<IString>& extraLines)
         scan.header = header;
         if (matchesJob(scan.job, header) && !scan.handleMatch(extraLines)) break;
     }
-    scan.closeSource();
+    scan.finishSource();
 }

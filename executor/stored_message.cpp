@@ -4,7 +4,7 @@ ReadResult readStoredMessage(AreaHandle& area, std::uint32_t number, StoredMessa
     std::unique_ptr<MessageHandle> handle = area.openMessage(OPEN_READ, number);
     if (!handle) return ReadResult::NotOpened;
     message.text.assign(handle->messageTextLength(), '\0');
-    message.control.assign(handle->messageControlLength(), '\0');
+    message.control.assign(handle->storedControlLength(), '\0');
     std::int64_t textRead =
         handle->readMessage(&message.header, 0, static_cast<std::uint32_t>(message.text.size()), message.text.data(),
                             static_cast<std::uint32_t>(message.control.size()), message.control.data());

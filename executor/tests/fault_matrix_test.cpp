@@ -6,12 +6,15 @@
 //   the destination (for Reject: its notice); only Move may leave a message
 //   in both;
 // - no false report: every reported message is in the destination's files,
-//   and none is reported twice;
+//   and none is reported twice; every report in the log has its change in
+//   the bases (deleted, copied, marked), and the console shows none the log
+//   lacks;
 // - Copy and Forward mark a message received only when its copy is there;
 // - a run that was not killed exits normally, and unless it reports the
 //   job's failure lines it has done the whole job;
 // - both bases are consistent by the raw checker, take a further message
-//   through the library, and a second run on them succeeds.
+//   through the library, and a second and a third run on them succeed
+//   without an error line.
 #include "job_run_check.h"
 
 #include <gtest/gtest.h>

@@ -11,6 +11,7 @@
 #include "node_builder.h"
 #include "node_fixture.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <map>
@@ -358,6 +359,59 @@ public:
         }
     }
 
+    // The subjects of the report blocks in the log, in order.
+    std::vector<std::string> loggedSubjects(const std::string& log) const {
+        std::vector<std::string> subjects;
+        std::istringstream lines(log);
+        bool inReport = false;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.size() < 20) continue;
+            const std::string event = line.substr(20);
+            if (event.rfind(scenario().job->reportHeading, 0) == 0) inReport = true;
+            if (inReport && event.rfind("      S: ", 0) == 0) {
+                subjects.push_back(event.substr(9));
+                inReport = false;
+            }
+        }
+        return subjects;
+    }
+
+    // Every message the log reports has its change in the bases, and the
+    // console reports no message the log lacks (the log is written first);
+    // a run that ended by itself shows the same reports in both.
+    void checkLogAgainstBases(const RunResult& run, const std::string& log, const Counts& counts, bool killed,
+                              std::ostringstream& failures) const {
+        std::vector<std::string> logged = loggedSubjects(log);
+        for (const std::string& subject : logged) {
+            int i = 0;
+            for (int candidate = 1; candidate <= MESSAGES; ++candidate)
+                if (subjectOf(candidate) == subject) i = candidate;
+            bool inSource = counts.inSource.count(i) != 0;
+            bool inDestination = counts.inDestination.count(i) != 0;
+            bool marked = counts.markedReceived.count(i) && counts.markedReceived.at(i);
+            bool done = false;
+            switch (type()) {
+            case JobType::Move:
+            case JobType::Reject:
+                done = !inSource && inDestination;
+                break;
+            case JobType::Kill:
+                done = !inSource;
+                break;
+            case JobType::Copy:
+            case JobType::Forward:
+                done = inDestination && marked;
+                break;
+            }
+            if (i == 0 || !done) failures << "the log reports a change that is not in the bases: " << subject << "\n";
+        }
+        std::vector<std::string> shown = reportedSubjects(run.out);
+        for (const std::string& subject : shown)
+            if (std::find(logged.begin(), logged.end(), subject) == logged.end())
+                failures << "on the console, not in the log: " << subject << "\n";
+        if (!killed && shown != logged) failures << "console and log report different messages\n";
+    }
+
     bool hasFailureLines(const std::string& log) const {
         for (const std::string& line : scenario().job->failureLogLines)
             if (log.find(line) != std::string::npos) return true;
@@ -391,6 +445,7 @@ public:
         }
         checkNoLoss(counts, false, false, failures);
         checkReports(run, counts, failures);
+        checkLogAgainstBases(run, log, counts, killed, failures);
         if (!failures.str().empty()) failures << "console:\n" << run.out << "log:\n" << log;
     }
 
@@ -409,6 +464,13 @@ public:
         std::string log = readFileBytes(node.file("tulm2.log"));
         if (again.exitCode != 0 || log.find("!!") != std::string::npos || log.find("Can't") != std::string::npos)
             found << "the second run failed:\n" << again.out;
+        checkNoLoss(countMessages(node, found), true, true, found);
+        // A third run finds nothing to complain about either.
+        std::remove(node.file("tulm2.log").c_str());
+        RunResult third = node.run({scenario().job->switchText, "-a"});
+        log = readFileBytes(node.file("tulm2.log"));
+        if (third.exitCode != 0 || log.find("!!") != std::string::npos || log.find("Can't") != std::string::npos)
+            found << "the third run failed:\n" << third.out;
         checkNoLoss(countMessages(node, found), true, true, found);
         for (const auto& [path, format] : {std::pair{sourcePath(node), scenario().sourceFormat},
                                            std::pair{destinationPath(node), scenario().destinationFormat}})

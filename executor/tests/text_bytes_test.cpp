@@ -1,6 +1,7 @@
-// Move and Copy into a Squish area carry a Squish message's text byte for
-// byte: NULs inside the text and a trailing NUL counted in its length arrive
-// as they were stored, read back from the destination's raw files.
+// Move and Copy into a Squish area carry a Squish message's text and control
+// information byte for byte: NULs inside the text and a trailing NUL counted
+// in the length of either arrive as they were stored, read back from the
+// destination's raw files.
 #include "base_checker.h"
 #include "node_builder.h"
 #include "node_fixture.h"
@@ -18,6 +19,8 @@ std::string bytes(const char (&literal)[N]) {
 const std::string NOTE = "->Note: Message copied from SRC by CORVANDER/2 0.95\r\r";
 
 TEST(TextBytes, MoveAndCopyCarryNulsInsideAndAtTheEnd) {
+    // The second control block counts its ending NUL, as editors write it.
+    const std::string controls[] = {bytes("\x01MSGID: 2:240/7 12345678"), bytes("\x01MSGID: 2:240/7 9abcdef0\x01PID: Ed\0")};
     ApiInfo info;
     info.defaultZone = 2;
     startMessageApi(info);
@@ -33,6 +36,7 @@ TEST(TextBytes, MoveAndCopyCarryNulsInsideAndAtTheEnd) {
                                            "Subject " + IString::number(messages.size() + 1), 0,
                                            DateTimeParts{2026, 11, 3, 14, 5, 30});
             message.text = text;
+            message.control = controls[messages.size()];
             messages.push_back(message);
         }
         ASSERT_TRUE(appendMessages(node.file("src"), AREA_FORMAT_SQUISH, messages));
@@ -41,6 +45,7 @@ TEST(TextBytes, MoveAndCopyCarryNulsInsideAndAtTheEnd) {
         ASSERT_EQ(source.messages.size(), 2u);
         ASSERT_EQ(source.messages[0].storedText, texts[0]);
         ASSERT_EQ(source.messages[1].storedText, texts[1]);
+        ASSERT_EQ(source.messages[1].storedControl, controls[1]);
 
         ConfigFileBuilder config = node.config();
         if (std::string(switchText) == "-m") {
@@ -58,8 +63,10 @@ TEST(TextBytes, MoveAndCopyCarryNulsInsideAndAtTheEnd) {
         BaseCheck destination = checkSquishBase(node.file("dst"));
         ASSERT_TRUE(destination.consistent()) << destination.describe();
         ASSERT_EQ(destination.messages.size(), 2u);
-        for (std::size_t i = 0; i < 2; ++i)
+        for (std::size_t i = 0; i < 2; ++i) {
             EXPECT_EQ(destination.messages[i].storedText, (std::string(switchText) == "-c" ? NOTE : "") + texts[i]);
+            EXPECT_EQ(destination.messages[i].storedControl, controls[i]);
+        }
     }
 }
 

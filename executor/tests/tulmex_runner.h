@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,13 +24,15 @@ struct RunResult {
 };
 
 struct RunOptions {
-    std::string program = TULMEX_PATH;  // the build of tulmex that runs
+    std::string program = TULMEX_PATH;  // the build of tulmex that runs, or a copy a user can reach
     std::string input = "/dev/null";  // opened as standard input; "" = closed
     std::string lockDirectory;        // "" = the run's directory
     rlim_t addressSpaceLimit = 0;     // 0 = none
     std::vector<std::pair<std::string, std::string>> environment;  // set in the child
     std::size_t outputLimit = 0;      // standard output bytes before the child is ended; 0 = none
     unsigned hangLimitSeconds = 0;    // a run still going after this is ended by SIGALRM; 0 = none
+    uid_t user = 0;                   // when not 0: the run's user and group
+    gid_t group = 0;
 };
 
 class TulmexProcess {
@@ -62,6 +65,9 @@ public:
                 if (in < 0) _exit(202);
                 dup2(in, STDIN_FILENO);
             }
+            if (options.user != 0 && (setgroups(0, nullptr) != 0 || setgid(options.group) != 0 ||
+                                      setuid(options.user) != 0))
+                _exit(204);
             dup2(outPipe[1], STDOUT_FILENO);
             dup2(errPipe[1], STDERR_FILENO);
             std::vector<char*> pointers;
@@ -89,6 +95,13 @@ public:
         while (out.find(text) == std::string::npos)
             if (!readSome(out_, out)) return false;
         return true;
+    }
+
+    // The read end of the pipe of standard output.
+    int outputDescriptor() const { return out_; }
+
+    void signal(int number) {
+        if (pid_ > 0) kill(pid_, number);
     }
 
     bool running() {

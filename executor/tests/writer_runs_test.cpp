@@ -572,8 +572,10 @@ TEST(WriterRuns, FailedDeleteAfterMoveOrRejectEndsTheRun) {
         ASSERT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.out, PREAMBLE + c.console);
         EXPECT_EQ(jobLog(*node), c.log);
+        // Both copies were committed before the deletes were tried: the
+        // batch is in both areas, and none of it is reported.
         EXPECT_EQ(messagesOf(*node, ECHO).size(), 2u);
-        EXPECT_EQ(messagesOf(*node, LOCAL).size(), 1u);
+        EXPECT_EQ(messagesOf(*node, LOCAL).size(), 2u);
     }
 }
 

@@ -106,6 +106,10 @@ public:
 
     virtual std::uint32_t messageTextLength() = 0;
     virtual std::uint32_t messageControlLength() = 0;
+    // The control information's length as stored: with the NUL that ends it
+    // when the stored length counts one. A copy that reads and writes this
+    // many bytes keeps the control information unchanged.
+    virtual std::uint32_t storedControlLength() { return messageControlLength(); }
 };
 
 class AreaHandle {

@@ -99,6 +99,16 @@ std::uint32_t SquishMessage::messageControlLength() {
     return locateParts(controlStart, controlLength, textLength) ? partLength(controlStart, controlLength) : 0;
 }
 
+std::uint32_t SquishMessage::storedControlLength() {
+    if (mode_ == OPEN_CREATE) return controlLength_;
+    std::uint64_t controlStart;
+    std::uint32_t controlLength;
+    std::uint32_t textLength;
+    if (!locateParts(controlStart, controlLength, textLength)) return 0;
+    std::uint32_t untilNul = partLength(controlStart, controlLength);
+    return untilNul < controlLength ? untilNul + 1 : controlLength;
+}
+
 int SquishMessage::writeMessage(int append, const MessageHeader* header, const char* text,
                                 std::uint32_t textLength, std::uint32_t totalTextLength,
                                 std::uint32_t controlLength, const char* control) {
@@ -123,8 +133,10 @@ int SquishMessage::writeNewMessage(int append, const MessageHeader* header, cons
         return 0;
     }
     if (!header) return -1;
-    // The control block is stored without a NUL; the text as given.
+    // The control block is stored up to its first NUL, with that NUL when
+    // the given length counts it; the text as given.
     controlLength_ = control ? static_cast<std::uint32_t>(strnlen(control, controlLength)) : 0;
+    if (controlLength_ < controlLength) ++controlLength_;
     std::uint64_t total = std::max(totalTextLength, textLength);
     std::uint64_t size = MESSAGE_HEADER_SIZE + std::uint64_t(controlLength_) + total;
     if (size > 0x7FFFFFFF) return -1;

@@ -26,6 +26,7 @@ public:
     int closeMessage() override;
     std::uint32_t messageTextLength() override;
     std::uint32_t messageControlLength() override;
+    std::uint32_t storedControlLength() override;
 
 private:
     // Where the message's control block and text lie in the data file.

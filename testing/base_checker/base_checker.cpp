@@ -171,7 +171,8 @@ private:
         message.fromName = fieldText(data_, header + 4, 36);
         message.toName = fieldText(data_, header + 40, 36);
         message.subject = fieldText(data_, header + 76, 72);
-        message.control = upToNul(data_.substr(header + MESSAGE_HEADER_SIZE, frame.controlLength));
+        message.storedControl = data_.substr(header + MESSAGE_HEADER_SIZE, frame.controlLength);
+        message.control = upToNul(message.storedControl);
         message.storedText = data_.substr(header + MESSAGE_HEADER_SIZE + frame.controlLength,
                                           frame.messageLength - MESSAGE_HEADER_SIZE - frame.controlLength);
         message.text = upToNul(message.storedText);

@@ -1,5 +1,7 @@
 #include "keyboard.h"
 
+#include "stop_signals.h"
+
 #include <chrono>
 #include <fcntl.h>
 #include <fstream>
@@ -90,5 +92,48 @@ TEST(Keyboard, WaitsForAKeyAndLeavesItUnread) {
 
     ASSERT_EQ(write(master, "x", 1), 1);
     EXPECT_EQ(exitCodeOf(child), 'x');
+    close(master);
+}
+
+// A stop signal caught during the wait ends it, and the terminal has its
+// echo and line mode back.
+TEST(Keyboard, StopSignalEndsTheWaitWithTheModeRestored) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const char* name = ptsname(master);
+    int slave = open(name, O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    ASSERT_TRUE(before.c_lflag & ECHO);
+    pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        int fd = open(name, O_RDWR);
+        if (fd < 0) _exit(200);
+        dup2(fd, STDIN_FILENO);
+        catchStopSignals();
+        waitForKey();
+        _exit(stopSignal());
+    }
+    // The child's wait has switched echo off.
+    termios mode = before;
+    holdsWithin(std::chrono::seconds(30), [&] { return tcgetattr(slave, &mode) == 0 && !(mode.c_lflag & ECHO); });
+    ASSERT_FALSE(mode.c_lflag & ECHO) << "the wait never began";
+    kill(child, SIGTERM);
+    int status = 0;
+    holdsWithin(std::chrono::seconds(30), [&] { return waitpid(child, &status, WNOHANG) != 0; });
+    if (kill(child, 0) == 0 && waitpid(child, &status, WNOHANG) == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the wait went on after the stop signal";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == SIGTERM);
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_EQ(after.c_lflag & (ECHO | ICANON), before.c_lflag & (ECHO | ICANON));
+    close(slave);
     close(master);
 }
