@@ -1,7 +1,9 @@
 // A consistency checker for message bases that reads the raw bytes of the
 // files, independent of the message-base library: a Squish base (header,
-// frame chains, index) or a *.MSG directory (every N.msg parses). It also
-// gives the messages it found, in message order, for the tests to compare.
+// frame chains, index) or a *.MSG directory (every N.msg parses, no writer's
+// temporary file is left). It also gives the messages it found, in message
+// order, for the tests to compare. Every test that checks a base's structure
+// uses it.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +31,10 @@ struct BaseCheck {
     // deleted at a crash whose frames were never freed. Readers go by the
     // index and do not see them; only their space is lost until a pack.
     std::size_t unindexedFrames = 0;
+    // The temporary files of a writer (.tulm-*.tmp) that a *.MSG directory
+    // holds: a writer that ends, even with a failure, leaves none; one killed
+    // while it wrote a message may leave that one.
+    std::vector<std::string> temporaryFiles;
 
     bool consistent() const { return faults.empty(); }
     // The faults, one per line.
