@@ -182,14 +182,13 @@ private:
     }
 
     void checkDisjoint(const std::vector<std::uint32_t>& messageFrames, const std::vector<std::uint32_t>& freeFrames) {
-        std::map<std::uint32_t, std::uint32_t>& extents = extents_;
         for (const std::vector<std::uint32_t>* chain : {&messageFrames, &freeFrames})
             for (std::uint32_t offset : *chain) {
-                if (extents.count(offset)) fault("frame " + std::to_string(offset) + " is in both chains");
-                extents[offset] = offset + FRAME_HEADER_SIZE + word32(data_, offset + 12);
+                if (extents_.count(offset)) fault("frame " + std::to_string(offset) + " is in both chains");
+                extents_[offset] = offset + FRAME_HEADER_SIZE + word32(data_, offset + 12);
             }
         std::uint32_t end = 0;
-        for (const auto& [offset, frameEnd] : extents) {
+        for (const auto& [offset, frameEnd] : extents_) {
             if (offset < end) fault("frame " + std::to_string(offset) + " overlaps the frame before it");
             end = std::max(end, frameEnd);
         }

@@ -1,9 +1,9 @@
 // A consistency checker for message bases that reads the raw bytes of the
 // files, independent of the message-base library: a Squish base (header,
-// frame chains, index) or a *.MSG directory (every N.msg parses, no writer's
-// temporary file is left). It also gives the messages it found, in message
-// order, for the tests to compare. Every test that checks a base's structure
-// uses it.
+// frame chains, index) or a *.MSG directory (every N.msg parses; the
+// temporary files of a writer are listed). It also gives the messages it
+// found, in message order, for the tests to compare. Every test that checks
+// a base's structure uses it.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +32,8 @@ struct BaseCheck {
     // index and do not see them; only their space is lost until a pack.
     std::size_t unindexedFrames = 0;
     // The temporary files of a writer (.tulm-*.tmp) that a *.MSG directory
-    // holds: a writer that ends, even with a failure, leaves none; one killed
-    // while it wrote a message may leave that one.
+    // holds. A writer removes each one it made, also when it fails; only one
+    // killed while it wrote, or one whose removal failed, leaves its file.
     std::vector<std::string> temporaryFiles;
 
     bool consistent() const { return faults.empty(); }

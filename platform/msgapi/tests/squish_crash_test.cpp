@@ -44,8 +44,8 @@ struct Area {
     std::int16_t format;
 };
 
-// Whether a message holds the whole text of its tag: a *.MSG file also ends
-// with its NUL.
+// The tag whose whole text the message holds, -1 when it is not whole (a
+// *.MSG file also ends with its NUL).
 int tagOf(const CheckedMessage& message, std::int16_t format) {
     if (format == AREA_FORMAT_SQUISH) return tagOfText(message.storedText);
     return !message.storedText.empty() && message.storedText.back() == '\0' ? tagOfText(message.text) : -1;
