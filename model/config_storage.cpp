@@ -42,6 +42,8 @@ void writeJobs(std::ostream& out, RecordList<Job>& list, int jobTag, int excepti
     }
 }
 
+} // namespace
+
 std::string configurationBytes() {
     std::ostringstream out(std::ios::binary);
     unsigned char magic[4];
@@ -59,8 +61,6 @@ std::string configurationBytes() {
     writeJobs(out, KillJobList, TAG_KILL_JOB, TAG_KILL_EXCEPTION);
     return out.str();
 }
-
-} // namespace
 
 IString notValidFileText(const IString& fileName) {
     return fileName + " is not a valid Corvander/2 configuration file!";

@@ -5,6 +5,8 @@
 
 #include "istring.h"
 
+#include <string>
+
 // What loading and saving tell the user. The configuration program shows the
 // notices in message boxes with the texts below.
 class ConfigNotices {
@@ -27,6 +29,9 @@ IString saveFailedText(const IString& fileName);
 // file of the older layout. A file that is not valid (also one that cannot be
 // read or is not a regular file) leaves everything as it was: false.
 bool loadConfiguration(const IString& fileName, ConfigNotices& notices);
+
+// The whole configuration in the current layout, as saveConfiguration writes it.
+std::string configurationBytes();
 
 // Writes the whole configuration in the current layout. The earlier file is
 // replaced only once the new one is complete; ConfigModified is cleared only

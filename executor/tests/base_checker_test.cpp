@@ -39,6 +39,17 @@ void writeBase(const std::string& path) {
     ASSERT_EQ(area->closeMessageArea(), 0);
 }
 
+// Takes the free frame out of the free chain and makes it a message frame
+// again, as one being written is; returns its offset.
+std::uint32_t unlinkFreeFrame(std::string& data) {
+    std::uint32_t frame = fieldAt(data, 112);
+    putField(data, 112, 0);
+    putField(data, 116, 0);
+    putField(data, frame + 4, 0);
+    putField(data, frame + 24, 0);
+    return frame;
+}
+
 struct Damage {
     const char* name;
     std::function<void(std::string& data, std::string& index)> apply;
@@ -90,14 +101,43 @@ TEST(BaseChecker, FindsTheDamageOfSquishBases) {
         {"back link 0 behind a message",
          [](std::string& data, std::string&) { putField(data, fieldAt(data, 108) + 8, 0); }, "wrong back link to 0"},
         {"back link to a frame just unlinked",
+         [](std::string& data, std::string&) { putField(data, fieldAt(data, 108) + 8, unlinkFreeFrame(data)); }, ""},
+        {"id of a message header other than its index record's",
+         [](std::string& data, std::string& index) { putField(data, fieldAt(index, 0) + 28 + 214, 77); },
+         "differs from the message header's 77"},
+        {"last message frame linking on into the middle of a message",
          [](std::string& data, std::string&) {
-             std::uint32_t unlinked = fieldAt(data, 112);
-             putField(data, fieldAt(data, 108) + 8, unlinked);
-             putField(data, 112, 0);  // out of the free chain, a message frame again
+             std::uint32_t last = fieldAt(data, 108);
+             putField(data, last + 4, last + 40);
+         },
+         "beyond its last frame is no frame of its type"},
+        {"last message frame linking on to a free frame out of the free chain",
+         [](std::string& data, std::string&) {
+             putField(data, fieldAt(data, 108) + 4, fieldAt(data, 112));
+             putField(data, 112, 0);
              putField(data, 116, 0);
-             putField(data, unlinked + 24, 0);
+         },
+         "beyond its last frame is no frame of its type"},
+        {"last message frame linking on to a frame being written",
+         [](std::string& data, std::string&) {
+             std::uint32_t written = unlinkFreeFrame(data);
+             putField(data, fieldAt(data, 108) + 4, written);
          },
          ""},
+        {"frames beyond the last in a cycle",
+         [](std::string& data, std::string&) {
+             std::uint32_t written = unlinkFreeFrame(data);
+             putField(data, fieldAt(data, 108) + 4, written);
+             putField(data, written + 4, written);
+         },
+         "is in a cycle"},
+        {"frame beyond the last over a message",
+         [](std::string& data, std::string&) {
+             std::uint32_t written = unlinkFreeFrame(data);
+             putField(data, fieldAt(data, 108) + 4, written);
+             putField(data, written + 12, fieldAt(data, written + 12) + 100);
+         },
+         "lies over a frame of a chain"},
         {"frame past the end",
          [](std::string& data, std::string&) { putField(data, fieldAt(data, 104) + 12, 1u << 20); }, "runs past end_frame"},
         {"hash of another name", [](std::string&, std::string& index) { putField(index, 8, 0x61); },
@@ -170,6 +210,22 @@ TEST(BaseChecker, FindsMessageFilesThatDoNotParse) {
     writeFileBytes(dir.file("area/9.msg"), std::string(100, 'x'));
     check = checkMsgDirectory(area);
     EXPECT_NE(check.describe().find("9.msg shorter than its header"), std::string::npos) << check.describe();
+}
+
+TEST(BaseChecker, ListsTheTemporaryFilesOfAWriterInAMessageDirectory) {
+    TempDir dir;
+    std::string area = dir.file("area");
+    std::filesystem::create_directory(area);
+    ASSERT_TRUE(appendMessages(area, AREA_FORMAT_MSG, {note("One", "1\r")}));
+    EXPECT_TRUE(checkMsgDirectory(area).temporaryFiles.empty());
+
+    writeFileBytes(dir.file("area/.tulm-4711-0-123456.tmp"), std::string(190, '\0'));
+    writeFileBytes(dir.file("area/notes.tmp"), "not a writer's");
+    writeFileBytes(dir.file("area/.tulm-notes"), "not a writer's");
+    BaseCheck check = checkMsgDirectory(area);
+    EXPECT_TRUE(check.consistent()) << check.describe();
+    EXPECT_EQ(check.temporaryFiles, std::vector<std::string>{".tulm-4711-0-123456.tmp"});
+    EXPECT_EQ(check.messages.size(), 1u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -438,6 +439,7 @@ public:
             failures << "not killed: exit code " << run.exitCode << "\n";
         }
         Counts counts = countMessages(node, failures);
+        checkTemporaryFiles(node, temporaryFilesAllowed(faulted, killed), failures);
         if (!killed && !reported) {
             std::ostringstream incomplete;
             checkNoLoss(counts, true, false, incomplete);
@@ -447,6 +449,26 @@ public:
         checkReports(run, counts, failures);
         checkLogAgainstBases(run, log, counts, killed, failures);
         if (!failures.str().empty()) failures << "console:\n" << run.out << "log:\n" << log;
+    }
+
+    // The temporary files of a writer that a run may leave: none when no call
+    // failed under it; one when it was killed or a single call failed (that
+    // call may be the removal of the file); any number when every call
+    // failed from some call on (the removals too).
+    std::size_t temporaryFilesAllowed(bool faulted, bool killed) const {
+        if (!faulted && !killed) return 0;
+        return std::string(scenario().fault) == "enospc" ? SIZE_MAX : 1;
+    }
+
+    // No *.MSG area holds more than `allowed` temporary files of a writer.
+    void checkTemporaryFiles(const Node& node, std::size_t allowed, std::ostringstream& failures) const {
+        for (const auto& [path, format] : {std::pair{sourcePath(node), scenario().sourceFormat},
+                                           std::pair{destinationPath(node), scenario().destinationFormat}})
+            if (format == AREA_FORMAT_MSG && (hasDestination() || path == sourcePath(node))) {
+                std::vector<std::string> left = checkMsgDirectory(path).temporaryFiles;
+                if (left.size() > allowed)
+                    for (const std::string& name : left) failures << path << ": temporary file " << name << " left\n";
+            }
     }
 
     // A further message through the library on each base, then a second run

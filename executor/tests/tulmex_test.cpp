@@ -246,7 +246,7 @@ TEST_F(TulmexTest, ExhaustedHeap) {
     std::filesystem::resize_file(node.file("huge.cfg"), 4ull << 30);
     writeFileBytes(node.file("tulm2.log"), "");
     RunOptions limited;
-    limited.addressSpaceLimit = 512ull << 20;
+    limited.addressSpaceLimit = 64ull << 20;
     RunResult result = runTulmex(node.path(), {"huge.cfg"}, limited);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, ID + WORKING);

@@ -42,7 +42,11 @@ protected:
         return file;
     }
     bool load(const std::string& name) { return loadConfiguration(dir.file(name).c_str(), notices); }
+    // Loads `bytes` from a new file each time: the file system flushes a
+    // file rewritten in place when it is closed, and the next rewrite waits
+    // for the disk.
     bool loadBytes(const std::string& bytes) {
+        fs::remove(dir.file("in.cfg"));
         writeFileBytes(dir.file("in.cfg"), bytes);
         return load("in.cfg");
     }
@@ -322,14 +326,20 @@ TEST_F(ConfigStorage, EarlyExceptionWithoutJobStaysWithEndEntry) {
 }
 
 // Loading never crashes, whatever the bytes: every cut of a full file and
-// random bytes behind either magic.
+// random bytes behind either magic. What a save would write of each loaded
+// configuration is made (in memory: the file replacement is the same for any
+// bytes and tested on its own) and loads back into the same configuration.
 TEST_F(ConfigStorage, AnyBytesLoadWithoutHarm) {
     fillEveryRecordType();
     save("full.cfg");
     const std::string full = readFileBytes(dir.file("full.cfg"));
+    auto savedBytesLoadBack = [this] {
+        std::string saved = configurationBytes();
+        return loadBytes(saved) && configurationBytes() == saved;
+    };
     for (std::size_t length = 0; length <= full.size(); ++length) {
         loadBytes(full.substr(0, length));
-        save("again.cfg");
+        EXPECT_TRUE(savedBytesLoadBack()) << "cut at " << length;
     }
     std::mt19937 random(12345);
     for (int round = 0; round < 300; ++round) {
@@ -341,7 +351,7 @@ TEST_F(ConfigStorage, AnyBytesLoadWithoutHarm) {
             bytes += static_cast<char>(value);
         }
         loadBytes(bytes);
-        save("again.cfg");
+        EXPECT_TRUE(savedBytesLoadBack()) << "random round " << round;
     }
     for (std::size_t at = 0; at < full.size(); ++at) {
         std::string damaged = full;

@@ -14,6 +14,8 @@ constexpr std::uint32_t BASE_HEADER_SIZE = 256;
 constexpr std::uint32_t FRAME_HEADER_SIZE = 28;
 constexpr std::uint32_t FRAME_ID = 0xAFAE4453;
 constexpr std::uint32_t MESSAGE_HEADER_SIZE = 238;
+constexpr std::uint32_t MESSAGE_ID_AT = 214;
+constexpr std::uint32_t ATTR_ID_PRESENT = 0x20000;
 constexpr std::uint32_t INDEX_RECORD_SIZE = 12;
 constexpr std::uint16_t FRAME_NORMAL = 0;
 constexpr std::uint16_t FRAME_FREE = 1;
@@ -77,8 +79,8 @@ public:
         std::vector<std::uint32_t> freeFrames =
             walkChain("free chain", word32(data_, 112), word32(data_, 116), FRAME_FREE);
         checkDisjoint(messageFrames, freeFrames);
-        checkChainEnd("message chain", messageFrames, freeFrames);
-        checkChainEnd("free chain", freeFrames, messageFrames);
+        checkChainEnd("message chain", messageFrames, freeFrames, FRAME_NORMAL);
+        checkChainEnd("free chain", freeFrames, messageFrames, FRAME_FREE);
         if (messageFrames.size() < numMessages_)
             fault("the header counts " + std::to_string(numMessages_) + " messages, the message chain holds " +
                   std::to_string(messageFrames.size()));
@@ -168,6 +170,7 @@ private:
         std::size_t header = offset + FRAME_HEADER_SIZE;
         CheckedMessage message;
         message.attributes = word32(data_, header);
+        headerIds_[offset] = word32(data_, header + MESSAGE_ID_AT);
         message.fromName = fieldText(data_, header + 4, 36);
         message.toName = fieldText(data_, header + 40, 36);
         message.subject = fieldText(data_, header + 76, 72);
@@ -180,14 +183,13 @@ private:
     }
 
     void checkDisjoint(const std::vector<std::uint32_t>& messageFrames, const std::vector<std::uint32_t>& freeFrames) {
-        std::map<std::uint32_t, std::uint32_t> extents;  // offset -> end
         for (const std::vector<std::uint32_t>* chain : {&messageFrames, &freeFrames})
             for (std::uint32_t offset : *chain) {
-                if (extents.count(offset)) fault("frame " + std::to_string(offset) + " is in both chains");
-                extents[offset] = offset + FRAME_HEADER_SIZE + word32(data_, offset + 12);
+                if (extents_.count(offset)) fault("frame " + std::to_string(offset) + " is in both chains");
+                extents_[offset] = offset + FRAME_HEADER_SIZE + word32(data_, offset + 12);
             }
         std::uint32_t end = 0;
-        for (const auto& [offset, frameEnd] : extents) {
+        for (const auto& [offset, frameEnd] : extents_) {
             if (offset < end) fault("frame " + std::to_string(offset) + " overlaps the frame before it");
             end = std::max(end, frameEnd);
         }
@@ -217,14 +219,33 @@ private:
         }
     }
 
-    // The last frame of a chain may point on only to a frame that neither
-    // chain holds (one being written).
+    // The last frame of a chain may link on only to frames that neither
+    // chain holds (one being written, or one just taken out): frames of the
+    // chain's type, whose links end, that lie over no frame of a chain (and
+    // a free one not past end_frame), as a reader that follows the links
+    // from the first frame meets them.
     void checkChainEnd(const std::string& name, const std::vector<std::uint32_t>& chain,
-                       const std::vector<std::uint32_t>& other) {
+                       const std::vector<std::uint32_t>& other, std::uint16_t type) {
         if (chain.empty()) return;
-        std::uint32_t next = word32(data_, chain.back() + 4);
-        if (next != 0 && (std::count(chain.begin(), chain.end(), next) || std::count(other.begin(), other.end(), next)))
-            fault(name + ": its last frame links on into a chain");
+        std::set<std::uint32_t> beyond;
+        for (std::uint32_t next = word32(data_, chain.back() + 4); next != 0; next = word32(data_, next + 4)) {
+            if (std::count(chain.begin(), chain.end(), next) || std::count(other.begin(), other.end(), next))
+                return fault(name + ": its last frame links on into a chain");
+            std::string where = name + ": frame " + std::to_string(next) + " beyond its last frame";
+            if (!beyond.insert(next).second) return fault(where + " is in a cycle");
+            if (next < BASE_HEADER_SIZE || std::uint64_t(next) + FRAME_HEADER_SIZE > data_.size() ||
+                word32(data_, next) != FRAME_ID || word16(data_, next + 24) != type)
+                return fault(where + " is no frame of its type");
+            std::uint64_t end = std::uint64_t(next) + FRAME_HEADER_SIZE + word32(data_, next + 12);
+            if (type == FRAME_FREE && end > endFrame_) fault(where + " runs past end_frame");
+            if (overlapsAFrame(next, end)) fault(where + " lies over a frame of a chain");
+        }
+    }
+
+    bool overlapsAFrame(std::uint32_t offset, std::uint64_t end) const {
+        auto after = extents_.upper_bound(offset);
+        if (after != extents_.end() && after->first < end) return true;
+        return after != extents_.begin() && std::prev(after)->second > offset;
     }
 
     void checkIndex(const std::vector<std::uint32_t>& messageFrames) {
@@ -253,6 +274,9 @@ private:
             if (id == 0 || id == 0xFFFFFFFFu || id >= uid_) fault(where + ": id " + std::to_string(id) + " not valid");
             if (id <= previousId) fault(where + ": ids not ascending");
             previousId = id;
+            if ((messagesByFrame_[offset].attributes & ATTR_ID_PRESENT) && headerIds_[offset] != id)
+                fault(where + ": id " + std::to_string(id) + " differs from the message header's " +
+                      std::to_string(headerIds_[offset]));
             // The received bit in the hash may lag behind the message header
             // in the other file: a kill can fall between their two writes.
             CheckedMessage message = messagesByFrame_[offset];
@@ -284,6 +308,8 @@ private:
     std::uint32_t uid_ = 0;
     std::uint32_t endFrame_ = 0;
     std::map<std::uint32_t, CheckedMessage> messagesByFrame_;
+    std::map<std::uint32_t, std::uint32_t> headerIds_;  // the id a message frame's header holds
+    std::map<std::uint32_t, std::uint32_t> extents_;    // offset -> end of every frame of both chains
     BaseCheck result_;
 };
 
@@ -293,6 +319,12 @@ unsigned long messageFileNumber(const std::string& name) {
     std::string digits = name.substr(0, name.size() - 4);
     if (digits.empty() || digits[0] == '0' || !std::all_of(digits.begin(), digits.end(), ::isdigit)) return 0;
     return std::stoul(digits);
+}
+
+// A file that a writer of the message-base library writes a message into
+// before it gets its N.msg name.
+bool isTemporaryFile(const std::string& name) {
+    return name.size() > 10 && name.rfind(".tulm-", 0) == 0 && name.compare(name.size() - 4, 4, ".tmp") == 0;
 }
 
 // A *.MSG file: the 190-byte header, then control lines and text to the end
@@ -339,8 +371,10 @@ BaseCheck checkMsgDirectory(const std::string& directory) {
     std::map<unsigned long, std::string> files;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
-        unsigned long number = messageFileNumber(entry.path().filename().string());
+        std::string name = entry.path().filename().string();
+        unsigned long number = messageFileNumber(name);
         if (number != 0) files[number] = entry.path().string();
+        if (isTemporaryFile(name)) result.temporaryFiles.push_back(name);
     }
     if (error) result.faults.push_back("*.MSG: the directory does not open");
     for (const auto& [number, name] : files) {

@@ -1,7 +1,9 @@
 // A consistency checker for message bases that reads the raw bytes of the
 // files, independent of the message-base library: a Squish base (header,
-// frame chains, index) or a *.MSG directory (every N.msg parses). It also
-// gives the messages it found, in message order, for the tests to compare.
+// frame chains, index) or a *.MSG directory (every N.msg parses; the
+// temporary files of a writer are listed). It also gives the messages it
+// found, in message order, for the tests to compare. Every test that checks
+// a base's structure uses it.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +33,10 @@ struct BaseCheck {
     // deleted at a crash whose frames were never freed. Readers go by the
     // index and do not see them; only their space is lost until a pack.
     std::size_t unindexedFrames = 0;
+    // The temporary files of a writer (.tulm-*.tmp) that a *.MSG directory
+    // holds. A writer removes each one it made, also when it fails; only one
+    // killed while it wrote, or one whose removal failed, leaves its file.
+    std::vector<std::string> temporaryFiles;
 
     bool consistent() const { return faults.empty(); }
     // The faults, one per line.

@@ -3,6 +3,7 @@
 #include "file_io.h"
 #include "msg_area.h"
 
+#include "base_checker.h"
 #include "msg_test_support.h"
 #include "temp_dir.h"
 
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
 #include <random>
 
 namespace {
@@ -97,16 +99,16 @@ TEST(MsgKill, EveryMessageIsWholeOrAbsentAfterAKill) {
             EXPECT_TRUE(isCheckedText(text)) << "message " << area->currentMessage() << " is cut";
             ++checked;
         }
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-            std::string name = entry.path().filename().string();
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".msg") == 0) {
-                std::string bytes = readFileBytes(entry.path().string());
-                EXPECT_TRUE(bytes.size() > 190 && bytes.back() == '\0') << name << " is not whole";
-            } else {
-                EXPECT_EQ(name.rfind(".tulm-", 0), 0u) << name;
-                std::filesystem::remove(entry.path());  // a temporary file of the killed writer
-            }
-        }
+        // The raw bytes: every file a whole message ending with its NUL, or
+        // the one temporary file of the killed writer.
+        BaseCheck raw = checkMsgDirectory(path);
+        EXPECT_TRUE(raw.consistent()) << raw.describe();
+        for (const CheckedMessage& message : raw.messages)
+            EXPECT_TRUE(!message.storedText.empty() && message.storedText.back() == '\0') << "a file is not whole";
+        EXPECT_LE(raw.temporaryFiles.size(), 1u);
+        auto files = std::distance(std::filesystem::directory_iterator(dir.path()), {});
+        EXPECT_EQ(static_cast<std::size_t>(files), raw.messages.size() + raw.temporaryFiles.size());
+        for (const std::string& name : raw.temporaryFiles) std::filesystem::remove(dir.file(name));
     }
     EXPECT_GT(checked, 0);
     stopMessageApi();

@@ -646,39 +646,74 @@ TEST_F(SquishAreaTest, AMoveIntoTheSameAreaEnds) {
     EXPECT_EQ(toNameOf(*destination, 20), "M20");
 }
 
+// Shortens the bound of a lock wait for one test and restores it on every way out.
+class LockWaitBound {
+public:
+    explicit LockWaitBound(double seconds) : saved_(squishLockWaitSeconds()) { setSquishLockWaitSeconds(seconds); }
+    ~LockWaitBound() { setSquishLockWaitSeconds(saved_); }
+    LockWaitBound(const LockWaitBound&) = delete;
+    LockWaitBound& operator=(const LockWaitBound&) = delete;
+
+private:
+    double saved_;
+};
+
+// Another process that holds the lock of the base whose data file is `sqd`
+// until it is let go; it is killed and reaped on every way out.
+class LockingProcess {
+public:
+    explicit LockingProcess(const std::string& sqd) {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        child_ = fork();
+        if (child_ == 0) {
+            close(ready[0]);
+            int fd = ::open(sqd.c_str(), O_RDWR);
+            struct flock request {};
+            request.l_type = F_WRLCK;
+            request.l_whence = SEEK_SET;
+            request.l_len = 1;
+            if (fd < 0 || fcntl(fd, F_SETLK, &request) != 0 || write(ready[1], "x", 1) != 1) _exit(1);
+            pause();
+            _exit(0);
+        }
+        close(ready[1]);
+        char c;
+        // The child's end is closed here, so a child that ends without the lock reads as 0.
+        holding_ = child_ > 0 && read(ready[0], &c, 1) == 1;
+        close(ready[0]);
+    }
+    ~LockingProcess() { letGo(); }
+    LockingProcess(const LockingProcess&) = delete;
+    LockingProcess& operator=(const LockingProcess&) = delete;
+
+    bool holding() const { return holding_; }
+    void letGo() {
+        if (child_ <= 0) return;
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+        child_ = -1;
+        holding_ = false;
+    }
+
+private:
+    pid_t child_ = -1;
+    bool holding_ = false;
+};
+
 TEST_F(SquishAreaTest, WaitsForAnotherProcessesLockAndGivesUp) {
     fill(1);
-    double wait = squishLockWaitSeconds();
-    setSquishLockWaitSeconds(0.5);
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t child = fork();
-    if (child == 0) {
-        int fd = ::open(sqd().c_str(), O_RDWR);
-        struct flock request {};
-        request.l_type = F_WRLCK;
-        request.l_whence = SEEK_SET;
-        request.l_len = 1;
-        fcntl(fd, F_SETLK, &request);
-        char c = 'x';
-        if (write(ready[1], &c, 1) != 1) _exit(1);
-        pause();
-        _exit(0);
-    }
-    char c;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    LockWaitBound bound(0.5);
+    LockingProcess other(sqd());
+    ASSERT_TRUE(other.holding());
     auto area = open();
     ASSERT_TRUE(area);
     EXPECT_EQ(area->highestMessage(), 1u);
     EXPECT_EQ(toNameOf(*area, 1), "M1");
     EXPECT_EQ(area->deleteMessage(1), -1);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    close(ready[0]);
-    close(ready[1]);
+    other.letGo();
     EXPECT_EQ(area->deleteMessage(1), 0);
     EXPECT_EQ(area->highestMessage(), 0u);
-    setSquishLockWaitSeconds(wait);
 }
 
 TEST_F(SquishAreaTest, WritesTextInPiecesAndRefusesTooMuch) {

@@ -2,11 +2,12 @@
 // (the process killed there, or the call failing with ENOSPC or EIO): no
 // message is lost, none is reported written that is not in the files, and
 // each base stays one that a reader walks fully and that takes further
-// appends and deletes. The bases are checked by hand against the format,
-// not through the library's reader.
+// appends and deletes. The bases are checked from their raw bytes by the
+// base checker, not through the library's reader.
 #include "file_io.h"
 #include "msgapi.h"
 
+#include "base_checker.h"
 #include "squish_test_support.h"
 #include "temp_dir.h"
 
@@ -16,17 +17,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr std::uint32_t FRAME_ID = 0xAFAE4453;
-constexpr std::uint32_t BLANK = 0xFFFFFFFF;
 
 // A text that tells its tag and whether it is whole.
 std::string textOf(int tag) {
@@ -41,106 +39,32 @@ int tagOfText(const std::string& text) {
     return text == textOf(tag) ? tag : -1;
 }
 
-// The tags of the messages a Squish base holds, checked against the format;
-// adds to `faults` what breaks it.
-std::multiset<int> checkSquish(const std::string& base, std::vector<std::string>& faults) {
-    std::multiset<int> tags;
-    std::string data = readFileBytes(base + ".sqd");
-    std::string index = readFileBytes(base + ".sqi");
-    auto fail = [&](const std::string& what) { faults.push_back(base + ": " + what); };
-    if (data.size() < 256 || fieldAt(data, 0, 2) != 256 || fieldAt(data, 130, 2) != 28) {
-        fail("base header");
-        return tags;
-    }
-    std::uint32_t count = fieldAt(data, 4);
-    std::uint32_t endFrame = fieldAt(data, 120);
-    if (count != fieldAt(data, 8) || endFrame < 256 || endFrame > data.size() || index.size() < count * 12u)
-        fail("count or end of frames");
-    for (std::size_t at : {104, 108, 112, 116})
-        if (fieldAt(data, at) > endFrame) fail("frame offset past the end");
-    auto frameAt = [&](std::uint32_t offset, std::uint32_t type) {
-        return offset >= 256 && offset + 28u <= data.size() && fieldAt(data, offset) == FRAME_ID &&
-               fieldAt(data, offset + 24, 2) == type;
-    };
-    // Records in use: blank ones only at the end of the count.
-    std::set<std::uint32_t> indexed;
-    std::uint32_t lastId = 0;
-    bool blankSeen = false;
-    for (std::uint32_t i = 0; i < count && (i + 1) * 12 <= index.size(); ++i) {
-        std::uint32_t offset = fieldAt(index, i * 12);
-        std::uint32_t id = fieldAt(index, i * 12 + 4);
-        if (offset == 0 && id == BLANK) {
-            blankSeen = true;
-            continue;
-        }
-        if (blankSeen || offset == 0) fail("record " + std::to_string(i) + " inside the count holds no message");
-        if (id <= lastId) fail("ids not ascending at " + std::to_string(i));
-        lastId = id;
-        if (!frameAt(offset, 0)) {
-            fail("record " + std::to_string(i) + " names no message frame");
-            continue;
-        }
-        std::uint32_t frameLength = fieldAt(data, offset + 12);
-        std::uint32_t messageLength = fieldAt(data, offset + 16);
-        std::uint32_t controlLength = fieldAt(data, offset + 20);
-        if (messageLength > frameLength || messageLength < 238 + controlLength ||
-            offset + 28ull + frameLength > endFrame) {
-            fail("frame lengths at " + std::to_string(offset));
-            continue;
-        }
-        if (!indexed.insert(offset).second) fail("two records name one frame");
-        if (fieldAt(data, offset + 28 + 214) != id) fail("id of the header differs from the index");
-        std::string text = data.substr(offset + 28 + 238 + controlLength, messageLength - 238 - controlLength);
-        int tag = tagOfText(text);
-        if (tag < 0) fail("message " + std::to_string(i) + " not whole");
-        tags.insert(tag);
-    }
-    // The chains: acyclic, of their own type, apart from each other.
-    auto walk = [&](std::uint32_t first, std::uint32_t type, std::set<std::uint32_t>& seen) {
-        for (std::uint32_t offset = first; offset != 0; offset = fieldAt(data, offset + 4)) {
-            if (!frameAt(offset, type))
-                return fail(std::string(type ? "free" : "message") + " chain leaves its frames");
-            if (!seen.insert(offset).second) return fail("chain in a cycle");
-        }
-    };
-    std::set<std::uint32_t> chained;
-    std::set<std::uint32_t> free;
-    walk(fieldAt(data, 104), 0, chained);
-    walk(fieldAt(data, 112), 1, free);
-    for (std::uint32_t offset : indexed)
-        if (!chained.count(offset)) fail("indexed frame outside the message chain");
-    for (std::uint32_t offset : free) {
-        if (chained.count(offset)) fail("frame in both chains");
-        std::uint64_t end = offset + 28ull + fieldAt(data, offset + 12);
-        auto next = indexed.lower_bound(offset);
-        if (end > endFrame || (next != indexed.end() && *next < end)) fail("free frame over a message");
-    }
-    return tags;
-}
-
-// The tags of a *.MSG area's messages; adds to `faults` a file that is not whole.
-std::multiset<int> checkMsg(const std::string& directory, std::vector<std::string>& faults) {
-    std::multiset<int> tags;
-    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-        std::string name = entry.path().filename().string();
-        if (name.size() < 5 || name.substr(name.size() - 4) != ".msg") continue;
-        std::string bytes = readFileBytes(entry.path().string());
-        std::string body = bytes.size() > 191 && bytes.back() == '\0' ? bytes.substr(190, bytes.size() - 191) : "";
-        while (!body.empty() && body[0] == '\x01') body.erase(0, body.find('\r') + 1);
-        int tag = tagOfText(body);
-        if (tag < 0) faults.push_back(name + " not whole");
-        tags.insert(tag);
-    }
-    return tags;
-}
-
 struct Area {
     std::string path;
     std::int16_t format;
 };
 
-std::multiset<int> check(const Area& area, std::vector<std::string>& faults) {
-    return area.format == AREA_FORMAT_SQUISH ? checkSquish(area.path, faults) : checkMsg(area.path, faults);
+// The tag whose whole text the message holds, -1 when it is not whole (a
+// *.MSG file also ends with its NUL).
+int tagOf(const CheckedMessage& message, std::int16_t format) {
+    if (format == AREA_FORMAT_SQUISH) return tagOfText(message.storedText);
+    return !message.storedText.empty() && message.storedText.back() == '\0' ? tagOfText(message.text) : -1;
+}
+
+// The tags of an area's messages; adds to `faults` what breaks the area, a
+// message that is not whole, and more temporary files than `temporaryFiles`.
+std::multiset<int> check(const Area& area, std::size_t temporaryFiles, std::vector<std::string>& faults) {
+    BaseCheck base = area.format == AREA_FORMAT_SQUISH ? checkSquishBase(area.path) : checkMsgDirectory(area.path);
+    for (const std::string& fault : base.faults) faults.push_back(area.path + ": " + fault);
+    if (base.temporaryFiles.size() > temporaryFiles)
+        faults.push_back(area.path + ": " + std::to_string(base.temporaryFiles.size()) + " temporary files left");
+    std::multiset<int> tags;
+    for (const CheckedMessage& message : base.messages) {
+        int tag = tagOf(message, area.format);
+        if (tag < 0) faults.push_back(area.path + ": message \"" + message.subject + "\" not whole");
+        tags.insert(tag);
+    }
+    return tags;
 }
 
 std::unique_ptr<AreaHandle> openArea(const Area& area) {
@@ -226,7 +150,6 @@ struct Scenario {
 class SquishCrashTest : public ::testing::Test {
 protected:
     Area squish(const std::string& name) { return {dir_.file(name), AREA_FORMAT_SQUISH}; }
-    Area msg(const std::string& name) { return {dir_.file(name), AREA_FORMAT_MSG}; }
 
     void clear(const Area& area) {
         std::filesystem::remove_all(area.path);
@@ -242,14 +165,16 @@ protected:
     }
 
     // Every tag in `scenario.kept` is in an area, every tag reported
-    // written is in an area, the areas are sound and take more changes.
-    void verify(const Scenario& scenario, const Outcome& outcome, const std::string& where) {
+    // written is in an area, the areas are sound and take more changes, and
+    // no area holds more than `temporaryFiles` temporary files of a writer.
+    void verify(const Scenario& scenario, const Outcome& outcome, std::size_t temporaryFiles,
+                const std::string& where) {
         SCOPED_TRACE(where);
         std::vector<std::string> faults;
         std::multiset<int> present;
         for (const Area& area : scenario.areas) {
             if (!std::filesystem::exists(area.path + (area.format == AREA_FORMAT_SQUISH ? ".sqd" : ""))) continue;
-            std::multiset<int> tags = check(area, faults);
+            std::multiset<int> tags = check(area, temporaryFiles, faults);
             present.insert(tags.begin(), tags.end());
         }
         for (int tag : scenario.kept)
@@ -268,7 +193,7 @@ protected:
                 area.format == AREA_FORMAT_SQUISH)
                 faults.push_back(area.path + " takes no delete");
             if (handle->closeMessageArea() != 0) faults.push_back(area.path + " does not close");
-            check(area, faults);
+            check(area, temporaryFiles, faults);
         }
         for (const std::string& fault : faults) ADD_FAILURE() << fault;
     }
@@ -287,7 +212,8 @@ protected:
             int status = 0;
             waitpid(child, &status, 0);
             bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-            verify(scenario, Outcome(), std::string(scenario.name) + " killed at call " + std::to_string(call));
+            // The killed writer may leave the temporary file it was writing.
+            verify(scenario, Outcome(), 1, std::string(scenario.name) + " killed at call " + std::to_string(call));
             if (HasFailure() || !killed) {
                 EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << scenario.name << " at " << call;
                 return;
@@ -310,7 +236,10 @@ protected:
             if (fired && fault == FileFault::NO_SPACE) {
                 EXPECT_TRUE(outcome.failed) << where;
             }
-            verify(scenario, outcome, where);
+            // A job leaves no temporary file unless a removal failed: a single
+            // failed call may be the one removal; from ENOSPC on every removal fails.
+            std::size_t temporaryFiles = !fired ? 0 : fault == FileFault::NO_SPACE ? SIZE_MAX : 1;
+            verify(scenario, outcome, temporaryFiles, where);
             if (HasFailure() || !fired) return;
         }
     }
@@ -360,30 +289,39 @@ TEST_F(SquishCrashTest, KillingEveryMessage) {
     runEverywhere(scenario);
 }
 
-TEST_F(SquishCrashTest, MovingBetweenEveryPairOfFormats) {
-    struct Pair {
-        const char* name;
-        Area from;
-        Area to;
-    } pairs[] = {
-        {"Squish to Squish", squish("a"), squish("b")},
-        {"*.MSG to Squish", msg("m"), squish("c")},
-        {"Squish to *.MSG", squish("d"), msg("n")},
-        {"*.MSG to *.MSG", msg("o"), msg("p")},
-    };
-    for (const Pair& pair : pairs) {
-        Scenario scenario{pair.name, {pair.from, pair.to},
-                          [&] {
-                              fill(pair.from, 1, 15);
-                              fill(pair.to, 100, 3);
-                              // A few holes in the destination, to be reused.
-                              Outcome ignored;
-                              if (pair.to.format == AREA_FORMAT_SQUISH)
-                                  deleteAndAdd(pair.to, [](int tag) { return tag == 101; }, {}, ignored);
-                          },
-                          [&](Outcome& outcome) { moveAll(pair.from, pair.to, outcome); }, range(1, 15)};
-        runEverywhere(scenario);
-    }
+struct FormatPair {
+    const char* name;
+    std::int16_t from;
+    std::int16_t to;
+};
+
+void PrintTo(const FormatPair& pair, std::ostream* out) { *out << pair.name; }
+
+// Each pair of formats in a test of its own, so that they run side by side.
+class SquishCrashMoveTest : public SquishCrashTest, public ::testing::WithParamInterface<FormatPair> {};
+
+TEST_P(SquishCrashMoveTest, MovingBetweenFormats) {
+    const FormatPair& pair = GetParam();
+    Area from{dir_.file("from"), pair.from};
+    Area to{dir_.file("to"), pair.to};
+    Scenario scenario{pair.name, {from, to},
+                      [&] {
+                          fill(from, 1, 15);
+                          fill(to, 100, 3);
+                          // A few holes in the destination, to be reused.
+                          Outcome ignored;
+                          if (to.format == AREA_FORMAT_SQUISH)
+                              deleteAndAdd(to, [](int tag) { return tag == 101; }, {}, ignored);
+                      },
+                      [&](Outcome& outcome) { moveAll(from, to, outcome); }, range(1, 15)};
+    runEverywhere(scenario);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryPair, SquishCrashMoveTest,
+                         ::testing::Values(FormatPair{"Squish_to_Squish", AREA_FORMAT_SQUISH, AREA_FORMAT_SQUISH},
+                                           FormatPair{"Msg_to_Squish", AREA_FORMAT_MSG, AREA_FORMAT_SQUISH},
+                                           FormatPair{"Squish_to_Msg", AREA_FORMAT_SQUISH, AREA_FORMAT_MSG},
+                                           FormatPair{"Msg_to_Msg", AREA_FORMAT_MSG, AREA_FORMAT_MSG}),
+                         [](const ::testing::TestParamInfo<FormatPair>& info) { return std::string(info.param.name); });
 
 }  // namespace

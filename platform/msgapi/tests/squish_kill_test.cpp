@@ -1,10 +1,12 @@
 // A child process moves messages between two Squish bases, adds and marks
 // messages, and is killed with SIGKILL at a random one of its file calls.
-// Afterwards both bases must open, every message in them must be whole, and
-// no message that was being moved may be missing from both.
+// Afterwards both bases must open and be consistent in their raw bytes, every
+// message in them must be whole, and no message that was being moved may be
+// missing from both.
 #include "file_io.h"
 #include "msgapi.h"
 
+#include "base_checker.h"
 #include "squish_test_support.h"
 #include "temp_dir.h"
 
@@ -121,8 +123,11 @@ TEST(SquishKillTest, EveryMessageIsWholeOrAbsentAndNoMovedMessageIsLost) {
 
         std::multiset<int> tags;
         int broken = 0;
-        ASSERT_TRUE(collect(first, tags, broken)) << "round " << round;
-        ASSERT_TRUE(collect(second, tags, broken)) << "round " << round;
+        for (const std::string& path : {first, second}) {
+            ASSERT_TRUE(collect(path, tags, broken)) << "round " << round;
+            BaseCheck raw = checkSquishBase(path);
+            EXPECT_TRUE(raw.consistent()) << "round " << round << "\n" << raw.describe();
+        }
         EXPECT_EQ(broken, 0) << "round " << round;
         for (int tag = 1; tag <= MOVED_MESSAGES; ++tag) ASSERT_GE(tags.count(tag), 1u) << "round " << round;
     }

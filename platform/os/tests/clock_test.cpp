@@ -25,13 +25,21 @@ TEST(Clock, SecondsOfDayStayWithinTheDay) {
     EXPECT_EQ(secondsOfDay(march5th1996(23, 59, 60)), 86399);
 }
 
+// The clock may pass a second, or midnight, during the call: the result is
+// the local time of one of the seconds read around it.
 TEST(Clock, NowIsTheLocalTime) {
     std::time_t before = std::time(nullptr);
     LocalDateTime now = localDateTimeNow();
-    std::tm tm{};
-    localtime_r(&before, &tm);
-    EXPECT_EQ(now.year, tm.tm_year + 1900);
-    EXPECT_EQ(now.dayOfYear, tm.tm_yday + 1);
-    EXPECT_GE(now.month, 1);
-    EXPECT_LE(now.month, 12);
+    std::time_t after = std::time(nullptr);
+    auto isLocalTimeOf = [&now](std::time_t second) {
+        std::tm tm{};
+        localtime_r(&second, &tm);
+        return now.year == tm.tm_year + 1900 && now.month == tm.tm_mon + 1 && now.day == tm.tm_mday &&
+               now.dayOfYear == tm.tm_yday + 1 && now.weekday == tm.tm_wday && now.hour == tm.tm_hour &&
+               now.minute == tm.tm_min && now.second == tm.tm_sec;
+    };
+    bool found = false;
+    for (std::time_t second = before; second <= after && !found; ++second) found = isLocalTimeOf(second);
+    EXPECT_TRUE(found) << formatDateTime(now, "%Y-%m-%d %H:%M:%S").str() << " is not the time between "
+                       << before << " and " << after;
 }
