@@ -62,7 +62,8 @@ std::multiset<int> checkSquish(const std::string& base, std::vector<std::string>
         return offset >= 256 && offset + 28u <= data.size() && fieldAt(data, offset) == FRAME_ID &&
                fieldAt(data, offset + 24, 2) == type;
     };
-    // Records in use: blank ones only at the end of the count.
+    // Records in use: blank ones only at the end of the count, tombstones
+    // anywhere in it.
     std::set<std::uint32_t> indexed;
     std::uint32_t lastId = 0;
     bool blankSeen = false;
@@ -73,9 +74,14 @@ std::multiset<int> checkSquish(const std::string& base, std::vector<std::string>
             blankSeen = true;
             continue;
         }
-        if (blankSeen || offset == 0) fail("record " + std::to_string(i) + " inside the count holds no message");
         if (id <= lastId) fail("ids not ascending at " + std::to_string(i));
         lastId = id;
+        // A tombstone: a deleted message's record, in place until the index
+        // is compacted; its id still ascends.
+        bool tombstone = offset == 0 && fieldAt(index, i * 12 + 8) == BLANK;
+        if (blankSeen || (offset == 0 && !tombstone))
+            fail("record " + std::to_string(i) + " inside the count holds no message");
+        if (tombstone) continue;
         if (!frameAt(offset, 0)) {
             fail("record " + std::to_string(i) + " names no message frame");
             continue;
