@@ -101,8 +101,9 @@ void SquishBase::endChange() {
 }
 
 bool SquishBase::release(bool final, bool compact) {
-    // The tombstones this process left are compacted before it lets the base go.
-    if (!locked_ && compact && wroteTombstones_ && changeDepth_ == 0 && !takeLock()) return false;
+    // The tombstones this process left are compacted before it lets the base
+    // go; when the lock cannot be had, the next writer compacts them.
+    if (!locked_ && compact && wroteTombstones_ && changeDepth_ == 0) takeLock();
     if (!locked_) return true;
     if (!applyDeletions(compact)) {
         reportFailure();
