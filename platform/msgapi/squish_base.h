@@ -13,9 +13,11 @@
 // New messages are in the files when addMessage returns. Deletions are
 // collected while the lock is held and applied when it has been held for
 // about half a second, when the last handle closes, before waiting for
-// another base, or at commitBatch; until then the message numbers that
-// handles see already reflect them. A failed application is kept pending and
-// reported to every handle of the base (SquishCursor::failed).
+// another base, or at commitBatch, as tombstones in the index; the index is
+// compacted when tombstones are half of it or when the last handle closes.
+// The message numbers that handles see leave deletions and tombstones out.
+// A failed application is kept pending and reported to every handle of the
+// base (SquishCursor::failed).
 //
 // The order of every write, and what a process killed after each leaves, is
 // written down once, in message_base_crash_order.md beside this file.
