@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,7 +74,7 @@ bool SquishBase::openFiles(bool create) {
         index_.adopt(fd);
     }
     lastSeenCount_ = countInIndex(header.messageCount);
-    lastHeaderCount_ = header.messageCount;
+    encodeSquishBaseHeader(header, lastHeader_);
     lastIndexSize_ = index_.size();
     return loadTombstones(lastSeenCount_) && data_.identity(device_, inode_);
 }
@@ -125,10 +126,12 @@ std::uint32_t SquishBase::messageCount() {
         countReadAt_ = now;
         SquishBaseHeader header;
         if (!readHeader(header)) return 0;
-        if (header.messageCount != lastHeaderCount_ || index_.size() != lastIndexSize_) {
+        unsigned char bytes[SQUISH_BASE_HEADER_SIZE];
+        encodeSquishBaseHeader(header, bytes);
+        if (std::memcmp(bytes, lastHeader_, sizeof bytes) != 0 || index_.size() != lastIndexSize_) {
             // Another process changed the base: its tombstones are read again.
             std::uint32_t count = countInIndex(header.messageCount);
-            lastHeaderCount_ = header.messageCount;
+            std::memcpy(lastHeader_, bytes, sizeof bytes);
             lastIndexSize_ = index_.size();
             lastSeenCount_ = count;
             loadTombstones(count);

@@ -303,9 +303,10 @@ private:
 
     // Changes whenever what is known of the base may have changed.
     std::uint64_t generation_ = 1;
-    // The count last read while unlocked, and the header count it came from.
+    // The count last read while unlocked, and the header and index size it
+    // came from (another process's tombstones change the header, not the count).
     std::uint32_t lastSeenCount_ = 0;
-    std::uint32_t lastHeaderCount_ = 0xFFFFFFFF;
+    unsigned char lastHeader_[SQUISH_BASE_HEADER_SIZE] = {};
     std::uint64_t lastIndexSize_ = 0;
     // When and at which generation the header was read for the count last.
     double countReadAt_ = 0;

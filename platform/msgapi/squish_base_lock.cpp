@@ -134,7 +134,7 @@ void SquishBase::unlockAfterChanges() {
     locked_ = false;
     --lockedSquishBases();
     lastSeenCount_ = diskCount_;
-    lastHeaderCount_ = header_.messageCount;
+    std::memcpy(lastHeader_, releasedHeader_, sizeof lastHeader_);
     lastIndexSize_ = index_.size();
     ++generation_;
 }

@@ -249,6 +249,59 @@ TEST(SquishTombstones, EveryReaderSkipsThemAndTheViewSurvivesACompactionElsewher
     for (const std::string& fault : faults) ADD_FAILURE() << fault;
 }
 
+// Another process commits a deletion while this one has the base open: its
+// tombstone leaves the count as it was, yet this process's numbers leave it out.
+TEST(SquishTombstones, TombstonesOfAnotherProcessLeaveThisOnesNumbers) {
+    TempDir dir;
+    std::string base = dir.file("area");
+    auto open = [&] { return openMessageArea(IString(base.c_str()), AREA_CREATE, AREA_FORMAT_SQUISH); };
+    int go[2];
+    int done[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(done), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        char byte;
+        close(go[1]);
+        close(done[0]);
+        if (read(go[0], &byte, 1) != 1) _exit(2);
+        auto other = open();
+        bool ok = other && other->beginBatch() == 0 && other->deleteMessage(1) == 0 && other->commitBatch() == 0;
+        // Told, it waits with the base open (its tombstone not compacted), then closes.
+        if (write(done[1], ok ? "y" : "n", 1) != 1 || read(go[0], &byte, 1) != 1) _exit(2);
+        _exit(ok && other->closeMessageArea() == 0 ? 0 : 1);
+    }
+    close(go[0]);
+    close(done[1]);
+    auto area = open();
+    ASSERT_TRUE(area);
+    for (int tag = 1; tag <= 10; ++tag)
+        ASSERT_EQ(addMessage(*area, makeHeader("From", "To", subjectOf(tag)), "", "text"), 0);
+    // Closed and opened again: this process holds no lock, only its view.
+    ASSERT_EQ(area->closeMessageArea(), 0);
+    area = open();
+    ASSERT_TRUE(area);
+    std::vector<std::string> faults;
+    EXPECT_EQ(readAll(*area, faults), subjectsOf(1, 10));
+    char answer = 0;
+    EXPECT_EQ(write(go[1], "!", 1), 1);
+    EXPECT_EQ(read(done[0], &answer, 1), 1);
+    EXPECT_EQ(answer, 'y');
+    EXPECT_EQ(tombstonesIn(base), 1);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (area->highestMessage() != 9 && std::chrono::steady_clock::now() < deadline) usleep(1000);
+    EXPECT_EQ(readAll(*area, faults), subjectsOf(2, 10));
+    EXPECT_EQ(write(go[1], "!", 1), 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(tombstonesIn(base), 0);
+    EXPECT_EQ(area->closeMessageArea(), 0);
+    for (const std::string& fault : faults) ADD_FAILURE() << fault;
+    close(go[1]);
+    close(done[0]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Batches, SquishTombstoneTest,
                          ::testing::Values(Case{"few_by_1", 1, false}, Case{"few_by_4", 4, false},
                                            Case{"few_by_64", 64, false}, Case{"most_by_1", 1, true},
