@@ -54,6 +54,7 @@ struct Damage {
     const char* name;
     std::function<void(std::string& data, std::string& index)> apply;
     const char* fault;  // a text the checker's report holds; empty: consistent
+    std::size_t messages = 2;  // when consistent
 };
 
 TEST(BaseChecker, FindsTheDamageOfSquishBases) {
@@ -142,6 +143,27 @@ TEST(BaseChecker, FindsTheDamageOfSquishBases) {
          [](std::string& data, std::string&) { putField(data, fieldAt(data, 104) + 12, 1u << 20); }, "runs past end_frame"},
         {"hash of another name", [](std::string&, std::string& index) { putField(index, 8, 0x61); },
          "hash does not match"},
+        {"tombstone before one in use",
+         [](std::string&, std::string& index) {
+             putField(index, 0, 0);
+             putField(index, 8, 0xFFFFFFFFu);
+         },
+         "",
+         1},
+        {"tombstone whose id does not ascend",
+         [](std::string&, std::string& index) {
+             putField(index, 4, fieldAt(index, 16));
+             putField(index, 0, 0);
+             putField(index, 8, 0xFFFFFFFFu);
+         },
+         "ids not ascending"},
+        {"tombstone with id 0",
+         [](std::string&, std::string& index) {
+             putField(index, 0, 0);
+             putField(index, 4, 0);
+             putField(index, 8, 0xFFFFFFFFu);
+         },
+         "tombstone id 0 not valid"},
     };
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.name);
@@ -157,9 +179,9 @@ TEST(BaseChecker, FindsTheDamageOfSquishBases) {
         if (*damage.fault == '\0') {
             EXPECT_TRUE(check.consistent()) << check.describe();
             EXPECT_TRUE(check.settled);
-            ASSERT_EQ(check.messages.size(), 2u);
-            EXPECT_EQ(check.messages[1].subject, "Three");
-            EXPECT_EQ(check.messages[1].text, "3\r");
+            ASSERT_EQ(check.messages.size(), damage.messages);
+            EXPECT_EQ(check.messages.back().subject, "Three");
+            EXPECT_EQ(check.messages.back().text, "3\r");
         } else {
             EXPECT_NE(check.describe().find(damage.fault), std::string::npos) << check.describe();
         }

@@ -23,7 +23,7 @@ bool SquishBase::prepareForNewMessage(std::uint32_t pending) {
             if (!deleteMessage(header_.skipMessages, nullptr)) break;
     }
     // The new record goes after every record on disk, the deleted ones included.
-    if (diskCount_ + pending >= SQUISH_MAX_MESSAGES && !deletions_.empty() && !applyDeletions()) {
+    if (diskCount_ + pending >= SQUISH_MAX_MESSAGES && !deletions_.empty() && !applyDeletions(true)) {
         reportFailure();
         return false;
     }
@@ -233,10 +233,13 @@ bool SquishBase::overlapsOtherMessage(std::uint32_t offset, const SquishFrameHea
 std::uint32_t SquishBase::lastIndexedFrame() {
     // The index, not the header, names the last message: after a change cut
     // off, the header may still name a frame the index left.
+    // Tombstones at its end name no frame.
     SquishIndexRecord record;
-    if (diskCount_ == 0) return 0;
-    return cache_.record(index_, diskCount_ - 1, diskCount_, generation_, true, record) ? record.offset
-                                                                                     : header_.lastFrame;
+    std::int64_t last = deletions_.lastRecordBelow(diskCount_);
+    if (last < 0) return 0;
+    return cache_.record(index_, static_cast<std::uint32_t>(last), diskCount_, generation_, true, record)
+               ? record.offset
+               : header_.lastFrame;
 }
 
 bool SquishBase::framesEndInFile() {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,7 +45,7 @@ std::shared_ptr<SquishBase> SquishBase::open(const std::string& basePath, bool c
 SquishBase::SquishBase(const std::string& basePath) : basePath_(basePath) {}
 
 SquishBase::~SquishBase() {
-    release(true);
+    release(true, true);
     removeDurableWriter(this);
     auto& bases = openSquishBases();
     bases.erase(std::remove(bases.begin(), bases.end(), this), bases.end());
@@ -53,7 +54,7 @@ SquishBase::~SquishBase() {
 void SquishBase::attach(SquishCursor* cursor) { cursors_.push_back(cursor); }
 
 bool SquishBase::detach(SquishCursor* cursor) {
-    bool ok = cursors_.size() > 1 || release(true);
+    bool ok = cursors_.size() > 1 || release(true, true);
     cursors_.erase(std::remove(cursors_.begin(), cursors_.end(), cursor), cursors_.end());
     return ok;
 }
@@ -73,7 +74,9 @@ bool SquishBase::openFiles(bool create) {
         index_.adopt(fd);
     }
     lastSeenCount_ = countInIndex(header.messageCount);
-    return data_.identity(device_, inode_);
+    encodeSquishBaseHeader(header, lastHeader_);
+    lastIndexSize_ = index_.size();
+    return loadTombstones(lastSeenCount_) && data_.identity(device_, inode_);
 }
 
 bool SquishBase::createFiles() {
@@ -119,22 +122,26 @@ std::uint32_t SquishBase::messageCount() {
         return diskCount_ - deletions_.size();
     }
     double now = coarseSeconds();
-    if (generation_ == countGeneration_ && now - countReadAt_ < COUNT_REFRESH_SECONDS) return lastSeenCount_;
-    countReadAt_ = now;
-    SquishBaseHeader header;
-    if (!readHeader(header)) return 0;
-    if (header.messageCount != lastHeaderCount_ || index_.size() != lastIndexSize_) {
-        std::uint32_t count = countInIndex(header.messageCount);
-        lastHeaderCount_ = header.messageCount;
-        lastIndexSize_ = index_.size();
-        if (count != lastSeenCount_) {
+    if (generation_ != countGeneration_ || now - countReadAt_ >= COUNT_REFRESH_SECONDS) {
+        countReadAt_ = now;
+        SquishBaseHeader header;
+        if (!readHeader(header)) return 0;
+        unsigned char bytes[SQUISH_BASE_HEADER_SIZE];
+        encodeSquishBaseHeader(header, bytes);
+        if (std::memcmp(bytes, lastHeader_, sizeof bytes) != 0 || index_.size() != lastIndexSize_) {
+            // Another process changed the base: its tombstones are read again.
+            std::uint32_t count = countInIndex(header.messageCount);
+            std::memcpy(lastHeader_, bytes, sizeof bytes);
+            lastIndexSize_ = index_.size();
             lastSeenCount_ = count;
+            loadTombstones(count);
             ++generation_;
             data_.forgetReads();
         }
+        countGeneration_ = generation_;
     }
-    countGeneration_ = generation_;
-    return lastSeenCount_;
+    assert(lastSeenCount_ >= deletions_.size());
+    return lastSeenCount_ - deletions_.size();
 }
 
 std::uint32_t SquishBase::countInIndex(std::uint32_t headerCount) {
@@ -162,15 +169,14 @@ bool SquishBase::recordAt(std::uint32_t position, SquishIndexRecord& record) {
 
 bool SquishBase::readRecord(std::uint32_t position, SquishIndexRecord& record, bool alone) {
     // Unlocked, the count is the one last read from the base header.
-    if (!locked_) return position < lastSeenCount_ && cache_.record(index_, position, lastSeenCount_, generation_,
-                                                                     alone, record);
-    if (position >= messageCount()) return false;
-    return cache_.record(index_, deletions_.indexPosition(position), diskCount_, generation_, alone, record);
+    std::uint32_t limit = locked_ ? diskCount_ : lastSeenCount_;
+    if (position >= (locked_ ? messageCount() : limit - deletions_.size())) return false;
+    return cache_.record(index_, deletions_.indexPosition(position), limit, generation_, alone, record);
 }
 
 bool SquishBase::freshRecordAt(std::uint32_t position, SquishIndexRecord& record) {
     if (locked_) return recordAt(position, record);
-    if (position >= messageCount() || !readDiskRecord(position, record)) return false;
+    if (position >= messageCount() || !readDiskRecord(deletions_.indexPosition(position), record)) return false;
     data_.forgetReads();
     return true;
 }

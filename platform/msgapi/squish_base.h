@@ -13,9 +13,11 @@
 // New messages are in the files when addMessage returns. Deletions are
 // collected while the lock is held and applied when it has been held for
 // about half a second, when the last handle closes, before waiting for
-// another base, or at commitBatch; until then the message numbers that
-// handles see already reflect them. A failed application is kept pending and
-// reported to every handle of the base (SquishCursor::failed).
+// another base, or at commitBatch, as tombstones in the index; the index is
+// compacted when tombstones are half of it or when the last handle closes.
+// The message numbers that handles see leave deletions and tombstones out.
+// A failed application is kept pending and reported to every handle of the
+// base (SquishCursor::failed).
 //
 // The order of every write, and what a process killed after each leaves, is
 // written down once, in message_base_crash_order.md beside this file.
@@ -34,6 +36,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Where one area handle stands: its current message number, how many
@@ -154,7 +157,11 @@ private:
     bool filesReplaced();
     // Applies what is pending and releases the lock; false when applying
     // failed. Unless `final`, failed deletions stay pending under the lock.
-    bool release(bool final);
+    // With `compact`, the tombstones this process wrote are compacted (the
+    // lock taken again for it when it was released).
+    bool release(bool final, bool compact = false);
+    // Takes the lock and reads the base header again.
+    bool takeLock();
     // Releases the lock, keeping what can be checked again at the next lock.
     void unlockAfterChanges();
     // True when the header, the index size and the last record are as this
@@ -207,8 +214,21 @@ private:
     bool overlapsOtherMessage(std::uint32_t offset, const SquishFrameHeader& frame);
 
     // squish_compaction.cpp: applying deletions.
-    // Applies the pending deletions in the order that survives a crash.
-    bool applyDeletions();
+    // Writes the pending deletions as tombstones, then compacts the index
+    // when tombstones are many or `compactAll`; false when that failed.
+    bool applyDeletions(bool compactAll);
+    // Writes the pending deletions as tombstones in place and frees their frames.
+    bool writeTombstones();
+    // The frames of the kept records on both sides of each run of `pending`.
+    bool gapsAround(const std::vector<std::uint32_t>& pending,
+                    std::vector<std::pair<std::uint32_t, std::uint32_t>>& gaps);
+    // Moves the kept records down over the tombstones in one pass.
+    bool compactIndex();
+    // Takes the records with no frame among the first `count` of the index
+    // file as tombstones of the view (the pending deletions are dropped).
+    bool loadTombstones(std::uint32_t count);
+    // Set once this process wrote tombstones that are not compacted yet.
+    bool wroteTombstones_ = false;
     // Takes the frames `removed` out of the sorted frame offsets and leaves
     // out of `removed` those that a kept index record still names.
     void forgetRemovedFrames(std::vector<std::uint32_t>& removed);
@@ -246,9 +266,10 @@ private:
     double lockedAt_ = 0;
     // The base header while the lock is held.
     SquishBaseHeader header_;
-    // Index records in use on disk, the pending deletions' included.
+    // Index records in use on disk, the pending deletions' and tombstones included.
     std::uint32_t diskCount_ = 0;
-    // Deletions not yet applied, and newMessageFailures() when the first was queued.
+    // Deletions not yet applied and tombstones not yet compacted, and
+    // newMessageFailures() when the first pending deletion was queued.
     SquishDeletions deletions_;
     std::uint64_t failuresBeforeDeletions_ = 0;
     // Frame headers and links of the data file.
@@ -282,9 +303,10 @@ private:
 
     // Changes whenever what is known of the base may have changed.
     std::uint64_t generation_ = 1;
-    // The count last read while unlocked, and the header count it came from.
+    // The count last read while unlocked, and the header and index size it
+    // came from (another process's tombstones change the header, not the count).
     std::uint32_t lastSeenCount_ = 0;
-    std::uint32_t lastHeaderCount_ = 0xFFFFFFFF;
+    unsigned char lastHeader_[SQUISH_BASE_HEADER_SIZE] = {};
     std::uint64_t lastIndexSize_ = 0;
     // When and at which generation the header was read for the count last.
     double countReadAt_ = 0;

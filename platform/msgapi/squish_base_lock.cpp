@@ -31,7 +31,7 @@ void SquishBase::serviceAll() {
 
 void SquishBase::flushAll() {
     for (SquishBase* base : openSquishBases())
-        if (base->changeDepth_ == 0) base->release(true);
+        if (base->changeDepth_ == 0) base->release(true, true);
 }
 
 bool SquishBase::lock() {
@@ -51,38 +51,44 @@ bool SquishBase::filesReplaced() {
 bool SquishBase::holdsLockTooLong() const { return coarseSeconds() - lockedAt_ >= LOCK_HOLD_SECONDS; }
 
 bool SquishBase::beginChange() {
-    if (!locked_) {
-        if (!data_.isWritable() || !index_.isWritable()) return false;
-        for (int attempt = 0;; ++attempt) {
-            if (!lock()) return false;
-            if (!filesReplaced()) break;
-            // Another tool replaced the base (a packer): work on the new files.
-            lock_.release(data_.descriptor());
-            releasedKnown_ = false;
-            if (attempt == 2 || !data_.open(basePath_ + ".sqd") || !index_.open(basePath_ + ".sqi") ||
-                !data_.identity(device_, inode_))
-                return false;
-        }
-        data_.forgetReads();
-        if (!readHeader(header_)) {
-            lock_.release(data_.descriptor());
-            return false;
-        }
-        // Blank records at the end of the count are no messages: the next
-        // header written stops counting them.
-        diskCount_ = countInIndex(header_.messageCount);
-        lastSeenCount_ = diskCount_;
-        locked_ = true;
-        ++lockedSquishBases();
-        lockedAt_ = coarseSeconds();
-        if (!unchangedSinceRelease()) {
-            indexedValid_ = false;
-            std::vector<std::uint32_t>().swap(indexed_);
-            unindexed_.clear();
-        }
-        ++generation_;
-    }
+    if (!locked_ && !takeLock()) return false;
     ++changeDepth_;
+    return true;
+}
+
+bool SquishBase::takeLock() {
+    assert(!locked_);
+    if (!data_.isWritable() || !index_.isWritable()) return false;
+    for (int attempt = 0;; ++attempt) {
+        if (!lock()) return false;
+        if (!filesReplaced()) break;
+        // Another tool replaced the base (a packer): work on the new files.
+        lock_.release(data_.descriptor());
+        releasedKnown_ = false;
+        if (attempt == 2 || !data_.open(basePath_ + ".sqd") || !index_.open(basePath_ + ".sqi") ||
+            !data_.identity(device_, inode_))
+            return false;
+    }
+    data_.forgetReads();
+    if (!readHeader(header_)) {
+        lock_.release(data_.descriptor());
+        return false;
+    }
+    // Blank records at the end of the count are no messages: the next
+    // header written stops counting them.
+    diskCount_ = countInIndex(header_.messageCount);
+    lastSeenCount_ = diskCount_;
+    locked_ = true;
+    ++lockedSquishBases();
+    lockedAt_ = coarseSeconds();
+    if (!unchangedSinceRelease()) {
+        indexedValid_ = false;
+        std::vector<std::uint32_t>().swap(indexed_);
+        unindexed_.clear();
+        // The view is the index as it is now, without its tombstones.
+        loadTombstones(diskCount_);
+    }
+    ++generation_;
     return true;
 }
 
@@ -94,17 +100,20 @@ void SquishBase::endChange() {
         release(false);
 }
 
-bool SquishBase::release(bool final) {
+bool SquishBase::release(bool final, bool compact) {
+    // The tombstones this process left are compacted before it lets the base
+    // go; when the lock cannot be had, the next writer compacts them.
+    if (!locked_ && compact && wroteTombstones_ && changeDepth_ == 0) takeLock();
     if (!locked_) return true;
-    if (!applyDeletions()) {
+    if (!applyDeletions(compact)) {
         reportFailure();
-        if (!final && !deletions_.empty()) {
+        if (!final && deletions_.hasPending()) {
             // Kept, so that the handles' view stays; tried again later.
             lockedAt_ = coarseSeconds();
             return false;
         }
         // Given up: the messages stay.
-        deletions_.clear();
+        deletions_.dropPending();
         reloadAfterFailure();
         unlockAfterChanges();
         return false;
@@ -114,19 +123,19 @@ bool SquishBase::release(bool final) {
 }
 
 void SquishBase::unlockAfterChanges() {
-    assert(deletions_.empty());
-    // What was known stays known while the files read back as left here.
-    releasedKnown_ = false;
-    if (indexedValid_) {
-        encodeSquishBaseHeader(header_, releasedHeader_);
-        releasedIndexSize_ = index_.size();
-        releasedLast_ = SquishIndexRecord();
-        releasedKnown_ = diskCount_ == 0 || readDiskRecord(diskCount_ - 1, releasedLast_);
-    }
+    assert(!deletions_.hasPending());
+    // What was known (the sorted frames, the tombstones) stays known while
+    // the files read back as left here.
+    encodeSquishBaseHeader(header_, releasedHeader_);
+    releasedIndexSize_ = index_.size();
+    releasedLast_ = SquishIndexRecord();
+    releasedKnown_ = diskCount_ == 0 || readDiskRecord(diskCount_ - 1, releasedLast_);
     lock_.release(data_.descriptor());
     locked_ = false;
     --lockedSquishBases();
     lastSeenCount_ = diskCount_;
+    std::memcpy(lastHeader_, releasedHeader_, sizeof lastHeader_);
+    lastIndexSize_ = index_.size();
     ++generation_;
 }
 
@@ -148,6 +157,7 @@ void SquishBase::reloadAfterFailure() {
         header_ = header;
         diskCount_ = countInIndex(header.messageCount);
     }
+    loadTombstones(diskCount_);
     indexedValid_ = false;
     std::vector<std::uint32_t>().swap(indexed_);
     unindexed_.clear();

@@ -53,7 +53,7 @@ bool SquishBase::syncFiles() { return data_.sync() && index_.sync(); }
 void SquishBase::abandonDeletions() {
     reportFailure();
     if (!locked_) return;
-    deletions_.clear();
+    deletions_.dropPending();
     reloadAfterFailure();
     unlockAfterChanges();
 }

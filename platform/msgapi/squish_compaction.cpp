@@ -20,7 +20,7 @@ constexpr std::size_t FOLD_AFTER = 8192;
 bool SquishBase::deleteMessage(std::uint32_t position, const SquishCursor* by) {
     std::uint32_t countBefore = messageCount();
     if (!locked_ || position >= countBefore || (by && by->failed)) return false;
-    if (deletions_.empty()) failuresBeforeDeletions_ = newMessageFailures();
+    if (!deletions_.hasPending()) failuresBeforeDeletions_ = newMessageFailures();
     deletions_.add(deletions_.indexPosition(position));
     std::uint32_t number = position + 1;
     for (SquishCursor* cursor : cursors_) {
@@ -31,8 +31,19 @@ bool SquishBase::deleteMessage(std::uint32_t position, const SquishCursor* by) {
     return true;
 }
 
-bool SquishBase::applyDeletions() {
-    if (deletions_.empty()) return true;
+bool SquishBase::applyDeletions(bool compactAll) {
+    assert(!deletions_.hasPending() || locked_);
+    if (deletions_.hasPending() && !writeTombstones()) return false;
+    // The index is compacted when tombstones are at least half of it (each
+    // compaction moves no more records than tombstones were written since
+    // the last one), or when the process is done with the base.
+    std::uint64_t tombstones = deletions_.size();
+    if (tombstones == 0) wroteTombstones_ = false;
+    if (tombstones == 0 || (!compactAll && tombstones * 2 < diskCount_)) return true;
+    return compactIndex();
+}
+
+bool SquishBase::writeTombstones() {
     assert(locked_);
     assert(diskCount_ >= deletions_.size());
     // Every new message of the process first, durable: a deleted source's
@@ -40,26 +51,82 @@ bool SquishBase::applyDeletions() {
     if (!::makeNewMessagesDurable()) return false;
     if (newMessageFailures() != failuresBeforeDeletions_) {
         // Some were queued while a copy that failed was: they all stay.
-        deletions_.clear();
+        deletions_.dropPending();
         return false;
     }
     unsyncedDeletions_ = true;
-    // The kept records move down from the first deleted one, in writes that
+    // Each run of deleted records becomes tombstones in place (offset 0, the
+    // record's own id, so ids still ascend): readers pass over them, the
+    // count stays. A write cut off leaves some tombstones, which is as far
+    // as the deletion got. Then the kept frames around each gap are linked
+    // to each other, and only then are the deleted frames freed.
+    const std::vector<std::uint32_t>& pending = deletions_.pending();
+    std::vector<std::uint32_t> removed;
+    std::vector<SquishIndexRecord> records;
+    for (std::size_t i = 0; i < pending.size();) {
+        std::size_t end = i + 1;
+        while (end < pending.size() && pending[end] == pending[end - 1] + 1) ++end;
+        auto length = static_cast<std::uint32_t>(end - i);
+        if (!readIndexRecords(index_, pending[i], length, records)) return false;
+        for (SquishIndexRecord& record : records) {
+            removed.push_back(record.offset);
+            record = SquishIndexRecord{0, record.messageId, SQUISH_BLANK_ID};
+        }
+        std::string bytes = encodeIndexRecords(records.data(), records.size());
+        if (!index_.write(std::uint64_t(pending[i]) * SQUISH_INDEX_RECORD_SIZE, bytes.data(), bytes.size()))
+            return false;  // kept pending: writing them again is harmless
+        i = end;
+    }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> gaps;
+    bool ok = gapsAround(pending, gaps);
+    deletions_.markWritten();
+    wroteTombstones_ = true;
+    ++generation_;
+    forgetRemovedFrames(removed);
+    SquishFreeChain freeChain(frames_);
+    ok = ok && frames_.relink(gaps) && freeChain.append(frames_.messageFrames(removed));
+    if (!ok) reloadAfterFailure();
+    return ok;
+}
+
+bool SquishBase::gapsAround(const std::vector<std::uint32_t>& pending,
+                            std::vector<std::pair<std::uint32_t, std::uint32_t>>& gaps) {
+    // The kept records on both sides of each run of deletions, tombstones
+    // between them left out (0 at either end of the index).
+    std::uint32_t count = diskCount_ - deletions_.size();
+    auto frameOf = [&](std::uint32_t kept, std::uint32_t& offset) {
+        offset = 0;
+        SquishIndexRecord record;
+        if (kept >= count) return true;
+        if (!readDiskRecord(deletions_.indexPosition(kept), record)) return false;
+        offset = record.offset;
+        return true;
+    };
+    std::int64_t lastKept = -1;
+    for (std::uint32_t position : pending) {
+        std::uint32_t kept = deletions_.keptBefore(position);
+        if (kept == lastKept) continue;
+        lastKept = kept;
+        std::uint32_t before = 0;
+        std::uint32_t after = 0;
+        if ((kept > 0 && !frameOf(kept - 1, before)) || !frameOf(kept, after)) return false;
+        gaps.emplace_back(before, after);
+    }
+    return true;
+}
+
+bool SquishBase::compactIndex() {
+    assert(locked_ && !deletions_.hasPending());
+    // The kept records move down from the first tombstone, in writes that
     // go forward, then blank records cover the rest of the old count. Cut off
     // anywhere, the count still covers every kept record once (and perhaps
-    // some twice, or a deleted one again): blank records at its end are
-    // passed over, and an index whose ids do not ascend is mended by the
-    // next process that opens the base. Then the header counts the rest, the
-    // index is cut to it, the kept frames around each gap are linked to each
-    // other, and only then are the deleted frames freed.
+    // some twice, or a tombstone again): blank records at its end are passed
+    // over, and an index with tombstones or ids that do not ascend is mended
+    // by the next process that opens the base. Then the header counts the
+    // rest and the index is cut to it; the frames were freed already.
     std::uint32_t first = deletions_.first();
     std::uint32_t count = diskCount_;
-    SquishDeletions::Compaction state;
-    SquishIndexRecord before;
-    if (first > 0) {
-        if (!readDiskRecord(first - 1, before)) return false;
-        state.before = before.offset;
-    }
+    std::size_t next = 0;
     std::string bytes;
     std::uint32_t written = first;
     bool ok = true;
@@ -69,7 +136,7 @@ bool SquishBase::applyDeletions() {
         ok = index_.read(std::uint64_t(at) * SQUISH_INDEX_RECORD_SIZE, bytes.data(), bytes.size());
         if (!ok && written == first) return false;  // nothing changed yet: may be tried again
         if (!ok) break;
-        deletions_.compact(bytes, at, state);
+        deletions_.compact(bytes, at, next);
         auto kept = static_cast<std::uint32_t>(bytes.size() / SQUISH_INDEX_RECORD_SIZE);
         // The last write takes the blank records with it.
         if (at + length == count) {
@@ -82,9 +149,9 @@ bool SquishBase::applyDeletions() {
         if (!ok && written == first) return false;  // nothing changed yet: may be tried again
         written += kept;
     }
-    SquishDeletions::finish(state);
     assert(!ok || written == count - deletions_.size());
     deletions_.clear();
+    wroteTombstones_ = false;
     ++generation_;
     if (!ok) {
         // Cut off inside the compaction: what is on disk now is mended
@@ -94,10 +161,7 @@ bool SquishBase::applyDeletions() {
         return false;
     }
     diskCount_ = written;
-    forgetRemovedFrames(state.removed);
-    SquishFreeChain freeChain(frames_);
-    ok = writeHeader() && index_.truncate(std::uint64_t(diskCount_) * SQUISH_INDEX_RECORD_SIZE) &&
-         frames_.relink(state.gaps) && freeChain.append(frames_.messageFrames(state.removed));
+    ok = writeHeader() && index_.truncate(std::uint64_t(diskCount_) * SQUISH_INDEX_RECORD_SIZE);
     if (!ok) reloadAfterFailure();
     return ok;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 std::uint32_t SquishDeletions::indexPosition(std::uint32_t position) const {
     // The first pending deletion with more survivors before it than `position`.
@@ -17,35 +18,67 @@ std::uint32_t SquishDeletions::indexPosition(std::uint32_t position) const {
     return position + static_cast<std::uint32_t>(low);
 }
 
-void SquishDeletions::add(std::uint32_t indexPosition) {
-    assert(!std::binary_search(positions_.begin(), positions_.end(), indexPosition));
-    positions_.insert(std::upper_bound(positions_.begin(), positions_.end(), indexPosition), indexPosition);
+namespace {
+
+void insertSorted(std::vector<std::uint32_t>& positions, std::uint32_t position) {
+    positions.insert(std::upper_bound(positions.begin(), positions.end(), position), position);
 }
 
-void SquishDeletions::compact(std::string& bytes, std::uint32_t start, Compaction& state) const {
+}  // namespace
+
+bool SquishDeletions::contains(std::uint32_t indexPosition) const {
+    return std::binary_search(positions_.begin(), positions_.end(), indexPosition);
+}
+
+std::uint32_t SquishDeletions::keptBefore(std::uint32_t indexPosition) const {
+    auto below = std::lower_bound(positions_.begin(), positions_.end(), indexPosition) - positions_.begin();
+    return indexPosition - static_cast<std::uint32_t>(below);
+}
+
+std::int64_t SquishDeletions::lastRecordBelow(std::uint32_t end) const {
+    auto at = std::lower_bound(positions_.begin(), positions_.end(), end);
+    std::int64_t position = std::int64_t(end) - 1;
+    while (at != positions_.begin() && *std::prev(at) == position &&
+           !std::binary_search(pending_.begin(), pending_.end(), *std::prev(at))) {
+        --at;
+        --position;
+    }
+    return position;
+}
+
+void SquishDeletions::add(std::uint32_t indexPosition) {
+    assert(!contains(indexPosition));
+    insertSorted(positions_, indexPosition);
+    insertSorted(pending_, indexPosition);
+}
+
+void SquishDeletions::addTombstone(std::uint32_t indexPosition) {
+    assert(!contains(indexPosition));
+    insertSorted(positions_, indexPosition);
+}
+
+void SquishDeletions::dropPending() {
+    std::vector<std::uint32_t> kept;
+    std::set_difference(positions_.begin(), positions_.end(), pending_.begin(), pending_.end(),
+                        std::back_inserter(kept));
+    positions_ = std::move(kept);
+    pending_.clear();
+}
+
+void SquishDeletions::compact(std::string& bytes, std::uint32_t start, std::size_t& next) const {
     auto* records = reinterpret_cast<unsigned char*>(bytes.data());
-    auto frameAt = [&](std::size_t i) {
-        SquishIndexRecord record;
-        decodeSquishIndexRecord(records + i * SQUISH_INDEX_RECORD_SIZE, record);
-        return record.offset;
-    };
     std::size_t count = bytes.size() / SQUISH_INDEX_RECORD_SIZE;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count;) {
         std::uint32_t position = start + static_cast<std::uint32_t>(i);
-        while (state.next < positions_.size() && positions_[state.next] < position) ++state.next;
-        if (state.next < positions_.size() && positions_[state.next] == position) {
-            state.removed.push_back(frameAt(i));
-            state.inGap = true;
+        while (next < positions_.size() && positions_[next] < position) ++next;
+        if (next < positions_.size() && positions_[next] == position) {
             ++i;
             continue;
         }
         // Records i up to the next deletion are kept.
         std::size_t end = count;
-        if (state.next < positions_.size()) end = std::min<std::size_t>(count, positions_[state.next] - start);
-        if (state.inGap) state.gaps.emplace_back(state.before, frameAt(i));
-        state.inGap = false;
-        state.before = frameAt(end - 1);
+        if (next < positions_.size()) end = std::min<std::size_t>(count, positions_[next] - start);
         if (kept != i)
             std::memmove(records + kept * SQUISH_INDEX_RECORD_SIZE, records + i * SQUISH_INDEX_RECORD_SIZE,
                          (end - i) * SQUISH_INDEX_RECORD_SIZE);
@@ -53,9 +86,4 @@ void SquishDeletions::compact(std::string& bytes, std::uint32_t start, Compactio
         i = end;
     }
     bytes.resize(kept * SQUISH_INDEX_RECORD_SIZE);
-}
-
-void SquishDeletions::finish(Compaction& state) {
-    if (state.inGap) state.gaps.emplace_back(state.before, 0);
-    state.inGap = false;
 }

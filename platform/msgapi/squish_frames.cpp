@@ -50,10 +50,12 @@ bool SquishFrames::relink(const std::vector<std::pair<std::uint32_t, std::uint32
         else
             header_.lastFrame = before;
     }
-    // Frames of live messages: their headers only are written.
-    bool ok = true;
+    // The base header first: a chain end it names anew still links on only
+    // to the frames left out, which are in no chain until they are freed.
+    // Then the frames of live messages: their headers only are written.
+    bool ok = writeHeader_();
     for (const auto& [offset, frame] : changed) ok = ok && write(offset, frame);
-    return ok && writeHeader_();
+    return ok;
 }
 
 std::vector<SquishFrames::Frame> SquishFrames::messageFrames(const std::vector<std::uint32_t>& offsets) {

@@ -1,7 +1,8 @@
-// An index left by a compaction cut off inside its writes: records that hold
-// no message (blank), that repeat one (the same id again), or that were torn
-// between two records (their frame holds another id) are taken out, in the
-// same crash-safe order as any deletion.
+// An index left with tombstones (a process that did not compact them), or by
+// a compaction cut off inside its writes: records that hold no message
+// (tombstones, blank records), that repeat one (the same id again), or that
+// were torn between two records (their frame holds another id) are taken
+// out, in the same crash-safe order as any deletion.
 #include "squish_base.h"
 
 #include "byte_order.h"
@@ -23,7 +24,7 @@ bool SquishBase::indexLooksSound(std::uint32_t count) {
         // An index that cannot be read is left to the readers' error paths.
         if (!readIndexRecords(index_, first, std::min(RECORDS_PER_READ, count - first), records)) return true;
         for (const SquishIndexRecord& record : records) {
-            if (isBlankRecord(record) || record.messageId <= lastId) return false;
+            if (record.offset == 0 || record.messageId <= lastId) return false;
             lastId = record.messageId;
         }
     }
@@ -64,17 +65,29 @@ bool SquishBase::repairIndex() {
         std::unordered_set<std::uint32_t> ids;
         for (std::uint32_t position = 0; position < all.size() && ok; ++position) {
             const SquishIndexRecord& record = all[position];
-            bool drop = isBlankRecord(record) ||
+            if (deletions_.contains(position)) continue;
+            bool drop = record.offset == 0 ||
                         (std::binary_search(shared.begin(), shared.end(), record.offset) &&
                          !frameHoldsId(record.offset, record.messageId)) ||
                         !ids.insert(record.messageId).second;
             if (!drop) continue;
-            if (deletions_.empty()) failuresBeforeDeletions_ = newMessageFailures();
+            if (!deletions_.hasPending()) failuresBeforeDeletions_ = newMessageFailures();
             deletions_.add(position);
         }
-        ok = ok && applyDeletions();
+        ok = ok && applyDeletions(true);
         if (!wasLocked) endChange();
     }
     repairing_ = false;
     return ok;
+}
+
+bool SquishBase::loadTombstones(std::uint32_t count) {
+    deletions_.clear();
+    std::vector<SquishIndexRecord> records;
+    for (std::uint32_t first = 0; first < count; first += RECORDS_PER_READ) {
+        if (!readIndexRecords(index_, first, std::min(RECORDS_PER_READ, count - first), records)) return false;
+        for (std::uint32_t i = 0; i < records.size(); ++i)
+            if (records[i].offset == 0) deletions_.addTombstone(first + i);
+    }
+    return true;
 }

@@ -81,10 +81,10 @@ public:
         checkDisjoint(messageFrames, freeFrames);
         checkChainEnd("message chain", messageFrames, freeFrames, FRAME_NORMAL);
         checkChainEnd("free chain", freeFrames, messageFrames, FRAME_FREE);
-        if (messageFrames.size() < numMessages_)
-            fault("the header counts " + std::to_string(numMessages_) + " messages, the message chain holds " +
-                  std::to_string(messageFrames.size()));
         checkIndex(messageFrames);
+        if (messageFrames.size() + tombstones_ < numMessages_)
+            fault("the header counts " + std::to_string(numMessages_ - tombstones_) +
+                  " messages, the message chain holds " + std::to_string(messageFrames.size()));
         checkBackLinks(messageFrames, freeFrames);
         result_.unindexedFrames = messageFrames.size() - result_.messages.size();
         return std::move(result_);
@@ -262,8 +262,22 @@ private:
             std::uint32_t id = word32(index_, at + 4);
             std::uint32_t hash = word32(index_, at + 8);
             std::string where = "index record " + std::to_string(i + 1);
+            // A tombstone: a deleted message's record kept in place until the
+            // index is compacted; readers pass over it, its id still ascends.
+            if (offset == 0 && hash == 0xFFFFFFFFu && id != 0xFFFFFFFFu) {
+                if (id == 0 || id >= uid_) fault(where + ": tombstone id " + std::to_string(id) + " not valid");
+                if (id <= previousId) fault(where + ": ids not ascending");
+                previousId = id;
+                ++tombstones_;
+                continue;
+            }
             if (offset == 0 && trailingRecordsBlank(i, inUse)) {
                 result_.settled = false;
+                // Blank records as a compaction writes them: it freed their frames before.
+                for (std::size_t j = i; j < inUse; ++j)
+                    if (word32(index_, j * INDEX_RECORD_SIZE + 4) == 0xFFFFFFFFu &&
+                        word32(index_, j * INDEX_RECORD_SIZE + 8) == 0xFFFFFFFFu)
+                        ++tombstones_;
                 break;
             }
             if (!chainFrames.count(offset)) {
@@ -305,6 +319,9 @@ private:
     std::string data_;
     std::string index_;
     std::uint32_t numMessages_ = 0;
+    // Index records in use that hold no message: tombstones, and the blank
+    // records (offset 0, id and hash 0xFFFFFFFF) at the end of an unsettled index.
+    std::size_t tombstones_ = 0;
     std::uint32_t uid_ = 0;
     std::uint32_t endFrame_ = 0;
     std::map<std::uint32_t, CheckedMessage> messagesByFrame_;

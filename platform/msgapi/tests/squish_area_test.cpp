@@ -477,7 +477,7 @@ TEST_F(SquishAreaTest, BrokenBasesFailWithoutHarm) {
     } indexCases[] = {
         {"offset inside the header", std::string("\x10\x00\x00\x00\x01\x00\x00\x00\x52\x69\x00\x00", 12), 1},
         {"offset beyond the file", std::string("\x00\x10\x00\x00\x01\x00\x00\x00\x52\x69\x00\x00", 12), 1},
-        {"message being written", std::string("\x00\x00\x00\x00\x01\x00\x00\x00\xFF\xFF\xFF\xFF", 12), 1},
+        {"message being written (passed over)", std::string("\x00\x00\x00\x00\x01\x00\x00\x00\xFF\xFF\xFF\xFF", 12), 0},
         {"index shorter than the count", "", 0},
     };
     for (const IndexCase& c : indexCases) {
