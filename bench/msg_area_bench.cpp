@@ -48,8 +48,8 @@ bool appendOne(const std::string& path, const MessageHeader& header, const std::
     auto message = area->openMessage(OPEN_CREATE, 0);
     return message &&
            message->writeMessage(0, &header, text.data(), static_cast<std::uint32_t>(text.size()),
-                                 static_cast<std::uint32_t>(text.size()),
-                                 static_cast<std::uint32_t>(control.size()), control.data()) == 0 &&
+                                 static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(control.size()),
+                                 control.data()) == 0 &&
            message->closeMessage() == 0;
 }
 
@@ -139,8 +139,7 @@ int main() {
     print(1000, small);
     print(10000, large);
     std::printf("10,000 / 1,000 per operation: append %.1f, scan %.1f, move %.1f, kill %.1f (10 is linear)\n",
-                large.append / small.append, large.scan / small.scan, large.move / small.move,
-                large.kill / small.kill);
+                large.append / small.append, large.scan / small.scan, large.move / small.move, large.kill / small.kill);
     std::filesystem::remove_all(root);
     stopMessageApi();
     return 0;

@@ -61,7 +61,8 @@ MessageHeader headerFor(std::uint32_t i) {
 
 std::string controlFor(std::uint32_t i) {
     return "\x01MSGID: 2:5020/100 " + std::to_string(0x10000000u + i) +
-           "\x01PID: squish_bench 1\x01TZUTC: 0100\x01" "CHRS: CP866 2";
+           "\x01PID: squish_bench 1\x01TZUTC: 0100\x01"
+           "CHRS: CP866 2";
 }
 
 const std::string& text() {
@@ -95,8 +96,8 @@ void appendAll(const std::string& path, std::uint32_t count) {
         auto length = static_cast<std::uint32_t>(text().size());
         auto message = area->openMessage(OPEN_CREATE, 0);
         if (!message ||
-            message->writeMessage(0, &header, text().data(), length, length,
-                                  static_cast<std::uint32_t>(control.size()), control.data()) != 0 ||
+            message->writeMessage(0, &header, text().data(), length, length, static_cast<std::uint32_t>(control.size()),
+                                  control.data()) != 0 ||
             message->closeMessage() != 0)
             fail("append failed at " + std::to_string(i));
         if (i % BATCH_SIZE == 0 || i == count) commit(*area, "append");
@@ -157,8 +158,8 @@ void moveAll(const std::string& from, const std::string& to) {
         message->closeMessage();
         if (moved.empty() && destination->beginBatch() != 0) fail("move: no batch");
         auto copy = destination->openMessage(OPEN_CREATE, 0);
-        if (!copy || copy->writeMessage(0, &header, text.data(), textLength, textLength, controlLength,
-                                        control.data()) != 0 ||
+        if (!copy ||
+            copy->writeMessage(0, &header, text.data(), textLength, textLength, controlLength, control.data()) != 0 ||
             copy->closeMessage() != 0)
             fail("move: write failed");
         moved.push_back(source->currentMessage());

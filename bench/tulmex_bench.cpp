@@ -25,14 +25,13 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t BOB_EVERY = 100;  // one message in BOB_EVERY is to Bob
 constexpr std::size_t APPEND_BATCH = 10000;
 
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 std::vector<NodeMessage> batch(std::size_t first, std::size_t count) {
     std::vector<NodeMessage> messages;
     std::string text;
-    for (int line = 0; text.size() < 1000; ++line) text += "This is line " + std::to_string(line) + " of a plain test message.\r";
+    for (int line = 0; text.size() < 1000; ++line)
+        text += "This is line " + std::to_string(line) + " of a plain test message.\r";
     text.resize(1000);
     for (std::size_t i = first; i < first + count; ++i) {
         NodeMessage message;
@@ -49,7 +48,8 @@ std::vector<NodeMessage> batch(std::size_t first, std::size_t count) {
 
 bool fillArea(const std::string& path, std::size_t count) {
     for (std::size_t first = 0; first < count; first += APPEND_BATCH)
-        if (!appendMessages(path, AREA_FORMAT_SQUISH, batch(first, std::min(APPEND_BATCH, count - first)))) return false;
+        if (!appendMessages(path, AREA_FORMAT_SQUISH, batch(first, std::min(APPEND_BATCH, count - first))))
+            return false;
     return true;
 }
 

@@ -45,21 +45,17 @@ constexpr IStyle HELP_STYLE = IPushButton::defaultStyle() | BS_HELP | WS_TABSTOP
 constexpr AreaGroupKind KIND_COUNT = GROUP_AREAS_WITHOUT + 1;
 
 // The group on combo line `line`, or null when the list has fewer groups.
-AreaGroup* groupOnLine(long line)
-{
+AreaGroup* groupOnLine(long line) {
     AreaGroup* group = AreaGroupList.first;
-    for (; line > 0 && group != AreaGroupList.end; --line)
-        group = group->next;
+    for (; line > 0 && group != AreaGroupList.end; --line) group = group->next;
     return group == AreaGroupList.end ? nullptr : group;
 }
 
 // The combo line of `group`; notFound for the end entry or a record not in the list.
-long lineOfGroup(const AreaGroup* group)
-{
+long lineOfGroup(const AreaGroup* group) {
     long line = 0;
     for (const AreaGroup* g = AreaGroupList.first; g != AreaGroupList.end; g = g->next, ++line)
-        if (g == group)
-            return line;
+        if (g == group) return line;
     return IComboBox::notFound;
 }
 
@@ -81,13 +77,11 @@ AreaGroupsPage::AreaGroupsPage(IWindow* parent, IWindow* owner)
       selectedList(SELECTED_LIST, this, this, dialogRect(IRectangle(165, 25, 265, 145)), LIST_STYLE),
       allSelectedButton(ALL_SELECTED_RADIO, this, this, dialogRect(IRectangle(6, 11, 69, 21)), FIRST_RADIO_STYLE),
       echosWithoutButton(ECHOS_WITHOUT_RADIO, this, this, dialogRect(IRectangle(74, 11, 163, 21)), RADIO_STYLE),
-      netmailWithoutButton(NETMAIL_WITHOUT_RADIO, this, this, dialogRect(IRectangle(164, 11, 260, 21)),
-                           RADIO_STYLE),
+      netmailWithoutButton(NETMAIL_WITHOUT_RADIO, this, this, dialogRect(IRectangle(164, 11, 260, 21)), RADIO_STYLE),
       areasWithoutButton(AREAS_WITHOUT_RADIO, this, this, dialogRect(IRectangle(6, 0, 94, 10)), RADIO_STYLE),
       saveButton(SAVE_BUTTON, this, this, dialogRect(IRectangle(116, 166, 156, 180)), SAVE_STYLE),
       deleteButton(DELETE_BUTTON, this, this, dialogRect(IRectangle(161, 166, 201, 180)), BUTTON_STYLE),
-      helpButton(HELP_BUTTON, this, this, dialogRect(IRectangle(222, 166, 262, 180)), HELP_STYLE)
-{
+      helpButton(HELP_BUTTON, this, this, dialogRect(IRectangle(222, 166, 262, 180)), HELP_STYLE) {
     ICommandHandler::handleEventsFor(this);
     ISelectHandler::handleEventsFor(this);
     IEditHandler::handleEventsFor(this);
@@ -99,8 +93,7 @@ AreaGroupsPage::~AreaGroupsPage() = default;
 
 IRectangle AreaGroupsPage::dialogRect(const IRectangle& dialogUnits) { return convertDialogRect(dialogUnits); }
 
-void AreaGroupsPage::setTexts()
-{
+void AreaGroupsPage::setTexts() {
     groupNameLabel.setText(resourceText(10012));
     availableLabel.setText(resourceText(10013));
     selectAllAvailableButton.setText(resourceText(10014));
@@ -119,57 +112,46 @@ void AreaGroupsPage::setTexts()
     AvailableListFilled = 0;
 }
 
-void AreaGroupsPage::fillLists()
-{
+void AreaGroupsPage::fillLists() {
     fillGroupCombo();
     fillAvailableList();
 }
 
-void AreaGroupsPage::fillAvailableList()
-{
+void AreaGroupsPage::fillAvailableList() {
     const std::vector<IString> tags = areaTags();
     if (AvailableListFilled && availableList.count() == static_cast<long>(tags.size())) {
         long line = 0;
-        while (line < availableList.count() && availableList.itemText(line) == tags[line])
-            ++line;
-        if (line == availableList.count())
-            return;
+        while (line < availableList.count() && availableList.itemText(line) == tags[line]) ++line;
+        if (line == availableList.count()) return;
     }
     AvailableListFilled = 1;
     availableList.removeAll();
-    for (const IString& tag : tags)
-        availableList.addAsLast(tag);
+    for (const IString& tag : tags) availableList.addAsLast(tag);
 }
 
-void AreaGroupsPage::fillGroupCombo()
-{
+void AreaGroupsPage::fillGroupCombo() {
     groupCombo.removeAll();
     for (const AreaGroup* group = AreaGroupList.first; group != AreaGroupList.end; group = group->next)
         groupCombo.addAsLast(group->name);
 }
 
-void AreaGroupsPage::showGroup()
-{
+void AreaGroupsPage::showGroup() {
     const AreaGroup* group = AreaGroupList.current;
     selectedList.removeAll();
     for (const AreaListNode* member = group->memberFirst; member != group->memberEnd; member = member->next)
         selectedList.addAsLast(member->tag);
-    if (group != AreaGroupList.end && group->kind < KIND_COUNT)
-        kindButton(group->kind).select();
+    if (group != AreaGroupList.end && group->kind < KIND_COUNT) kindButton(group->kind).select();
 }
 
-void AreaGroupsPage::showNoGroup()
-{
+void AreaGroupsPage::showNoGroup() {
     AreaGroupList.current = AreaGroupList.end;
-    if (groupCombo.selection() != IComboBox::notFound)
-        fillGroupCombo();
+    if (groupCombo.selection() != IComboBox::notFound) fillGroupCombo();
     groupCombo.setText("");
     showGroup();
     deleteButton.disable();
 }
 
-IWindow& AreaGroupsPage::setFocus()
-{
+IWindow& AreaGroupsPage::setFocus() {
     fillAvailableList();
     if (!GroupComboFilled) {
         GroupComboFilled = 1;
@@ -190,19 +172,15 @@ IWindow& AreaGroupsPage::setFocus()
     return ICanvas::setFocus();
 }
 
-bool AreaGroupsPage::comboMatchesGroups() const
-{
-    if (!GroupComboFilled)
-        return false;
+bool AreaGroupsPage::comboMatchesGroups() const {
+    if (!GroupComboFilled) return false;
     long line = 0;
     for (const AreaGroup* group = AreaGroupList.first; group != AreaGroupList.end; group = group->next, ++line)
-        if (line >= groupCombo.count() || groupCombo.itemText(line) != group->name)
-            return false;
+        if (line >= groupCombo.count() || groupCombo.itemText(line) != group->name) return false;
     return line == groupCombo.count();
 }
 
-IRadioButton& AreaGroupsPage::kindButton(AreaGroupKind kind)
-{
+IRadioButton& AreaGroupsPage::kindButton(AreaGroupKind kind) {
     switch (kind) {
     case GROUP_ALL_SELECTED: return allSelectedButton;
     case GROUP_ECHOS_WITHOUT: return echosWithoutButton;
@@ -211,16 +189,13 @@ IRadioButton& AreaGroupsPage::kindButton(AreaGroupKind kind)
     }
 }
 
-bool AreaGroupsPage::checkedKind(AreaGroupKind& kind)
-{
+bool AreaGroupsPage::checkedKind(AreaGroupKind& kind) {
     for (kind = 0; kind < KIND_COUNT; ++kind)
-        if (kindButton(kind).isSelected())
-            return true;
+        if (kindButton(kind).isSelected()) return true;
     return false;
 }
 
-bool AreaGroupsPage::selected(IControlEvent& event)
-{
+bool AreaGroupsPage::selected(IControlEvent& event) {
     switch (event.controlId()) {
     case GROUP_COMBO: {
         const long line = groupCombo.selection();
@@ -242,17 +217,13 @@ bool AreaGroupsPage::selected(IControlEvent& event)
     case ALL_SELECTED_RADIO:
     case ECHOS_WITHOUT_RADIO:
     case NETMAIL_WITHOUT_RADIO:
-    case AREAS_WITHOUT_RADIO:
-        return true;
-    default:
-        return false;
+    case AREAS_WITHOUT_RADIO: return true;
+    default: return false;
     }
 }
 
-bool AreaGroupsPage::edit(IControlEvent& event)
-{
-    if (event.controlId() != GROUP_COMBO)
-        return false;
+bool AreaGroupsPage::edit(IControlEvent& event) {
+    if (event.controlId() != GROUP_COMBO) return false;
     // Typing a name that is not the selected line's leaves no line selected:
     // Save then makes a new group.
     if (groupCombo.selection() == IComboBox::notFound) {
@@ -262,59 +233,38 @@ bool AreaGroupsPage::edit(IControlEvent& event)
     return true;
 }
 
-bool AreaGroupsPage::command(ICommandEvent& event)
-{
+bool AreaGroupsPage::command(ICommandEvent& event) {
     switch (event.commandId()) {
-    case SELECT_ALL_AVAILABLE:
-        availableList.selectAll();
-        break;
-    case SELECT_ALL_SELECTED:
-        selectedList.selectAll();
-        break;
-    case ADD_BUTTON:
-        addTags();
-        break;
-    case DEL_BUTTON:
-        removeTags();
-        break;
-    case SAVE_BUTTON:
-        saveGroup();
-        break;
-    case DELETE_BUTTON:
-        deleteGroup();
-        break;
-    case HELP_BUTTON:
-        break;
-    default:
-        return false;
+    case SELECT_ALL_AVAILABLE: availableList.selectAll(); break;
+    case SELECT_ALL_SELECTED: selectedList.selectAll(); break;
+    case ADD_BUTTON: addTags(); break;
+    case DEL_BUTTON: removeTags(); break;
+    case SAVE_BUTTON: saveGroup(); break;
+    case DELETE_BUTTON: deleteGroup(); break;
+    case HELP_BUTTON: break;
+    default: return false;
     }
     return true;
 }
 
-void AreaGroupsPage::addTags()
-{
+void AreaGroupsPage::addTags() {
     std::set<IString> listed;
-    for (long line = 0; line < selectedList.count(); ++line)
-        listed.insert(selectedList.itemText(line));
+    for (long line = 0; line < selectedList.count(); ++line) listed.insert(selectedList.itemText(line));
     for (long line : availableList.selectedIndices()) {
         const IString tag = availableList.itemText(line);
-        if (listed.insert(tag).second)
-            selectedList.addAsLast(tag);
+        if (listed.insert(tag).second) selectedList.addAsLast(tag);
     }
     availableList.deselectAll();
     availableList.setFocus();
 }
 
-void AreaGroupsPage::removeTags()
-{
+void AreaGroupsPage::removeTags() {
     const std::vector<long> lines = selectedList.selectedIndices();
-    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
-        selectedList.remove(*line);
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) selectedList.remove(*line);
     availableList.setFocus();
 }
 
-void AreaGroupsPage::saveGroup()
-{
+void AreaGroupsPage::saveGroup() {
     if (!comboMatchesGroups()) {
         setFocus();
         return;
@@ -322,8 +272,7 @@ void AreaGroupsPage::saveGroup()
     ConfigModified = 1;
     SourceCombosFilled = 0;
     const IString name = groupCombo.text();
-    if (name.isEmpty())
-        return;
+    if (name.isEmpty()) return;
 
     long line = groupCombo.selection();
     const bool newGroup = line == IComboBox::notFound;
@@ -349,8 +298,7 @@ void AreaGroupsPage::saveGroup()
     groupCombo.setFocus();
 }
 
-void AreaGroupsPage::deleteGroup()
-{
+void AreaGroupsPage::deleteGroup() {
     if (!comboMatchesGroups()) {
         setFocus();
         return;

@@ -22,11 +22,13 @@ namespace {
 constexpr unsigned long NOTEBOOK_ID = 1017;
 constexpr unsigned long FIRST_STATUS_TEXT = 1019;
 constexpr unsigned long FIRST_TAB_TEXT = 1020;
-constexpr IStyle NOTEBOOK_STYLE = WS_VISIBLE | BKS_BACKPAGESBR | BKS_MAJORTABLEFT | BKS_POLYGONTABS |
-                                  BKS_SPIRALBIND | BKS_STATUSTEXTCENTER | BKS_TABTEXTCENTER;
+constexpr IStyle NOTEBOOK_STYLE = WS_VISIBLE | BKS_BACKPAGESBR | BKS_MAJORTABLEFT | BKS_POLYGONTABS | BKS_SPIRALBIND |
+                                  BKS_STATUSTEXTCENTER | BKS_TABTEXTCENTER;
 
 template <class Page>
-ICanvas* createPage(IWindow* notebook) { return new Page(notebook, notebook); }
+ICanvas* createPage(IWindow* notebook) {
+    return new Page(notebook, notebook);
+}
 
 struct PageKind {
     bool majorTab;
@@ -51,8 +53,7 @@ const PageKind PAGE_KINDS[ConfigNotebook::PAGE_COUNT] = {
     {false, createPage<KillExceptionsPage>},     // Kill exceptions
 };
 
-std::vector<ConfigNotebook*>& openNotebooks()
-{
+std::vector<ConfigNotebook*>& openNotebooks() {
     static std::vector<ConfigNotebook*> notebooks;
     return notebooks;
 }
@@ -60,8 +61,7 @@ std::vector<ConfigNotebook*>& openNotebooks()
 }  // namespace
 
 ConfigNotebook::ConfigNotebook(IWindow* parent, IWindow* owner)
-    : INotebook(NOTEBOOK_ID, parent, owner, IRectangle(), NOTEBOOK_STYLE)
-{
+    : INotebook(NOTEBOOK_ID, parent, owner, IRectangle(), NOTEBOOK_STYLE) {
     setFont(IFont("Helv", 10));
     const int height = font().maxCharHeight();
     setPageButtonSize(ISize(height, height));
@@ -72,14 +72,12 @@ ConfigNotebook::ConfigNotebook(IWindow* parent, IWindow* owner)
     openNotebooks().push_back(this);
 }
 
-ConfigNotebook::~ConfigNotebook()
-{
+ConfigNotebook::~ConfigNotebook() {
     auto& notebooks = openNotebooks();
     notebooks.erase(std::remove(notebooks.begin(), notebooks.end(), this), notebooks.end());
 }
 
-void ConfigNotebook::createPages()
-{
+void ConfigNotebook::createPages() {
     for (int i = 0; i < PAGE_COUNT; ++i) {
         const PageKind& kind = PAGE_KINDS[i];
         PageSettings settings(PageSettings::statusTextOn | PageSettings::autoPageSize |
@@ -94,8 +92,7 @@ void ConfigNotebook::createPages()
     }
 }
 
-void ConfigNotebook::sizeTabs()
-{
+void ConfigNotebook::sizeTabs() {
     const IFont tabFont = font();
     const int height = tabFont.maxCharHeight();
     setPageButtonSize(ISize(height, height));
@@ -104,10 +101,8 @@ void ConfigNotebook::sizeTabs()
     std::size_t longestMinor = 0;
     for (IPageHandle page = firstPage(); !page.isNull(); page = nextPage(page)) {
         const PageSettings settings = pageSettings(page);
-        if (settings.isMajorTab())
-            longestMajor = std::max(longestMajor, settings.tabText().length());
-        if (settings.isMinorTab())
-            longestMinor = std::max(longestMinor, settings.tabText().length());
+        if (settings.isMajorTab()) longestMajor = std::max(longestMajor, settings.tabText().length());
+        if (settings.isMinorTab()) longestMinor = std::max(longestMinor, settings.tabText().length());
     }
 
     const int tabHeight = 2 * tabFont.internalLeading() + tabFont.emHeight() + tabFont.lowerCaseAscent();
@@ -122,33 +117,26 @@ void ConfigNotebook::sizeTabs()
     }
 }
 
-bool ConfigNotebook::pageSelected(IPageSelectEvent& event)
-{
+bool ConfigNotebook::pageSelected(IPageSelectEvent& event) {
     IWindow* page = window(event.pageHandle());
-    if (!page)
-        return false;
-    if (event.previousTopPageHandle() == pageHandles[0] && event.pageHandle() != pageHandles[0] &&
-        !readSquishCfg())
+    if (!page) return false;
+    if (event.previousTopPageHandle() == pageHandles[0] && event.pageHandle() != pageHandles[0] && !readSquishCfg())
         return true;
     page->setFocus();
     return true;
 }
 
-bool ConfigNotebook::readSquishCfg()
-{
-    if (readAreaTags(squishCfgFileName()))
-        return true;
-    IMessageBox(this).show(SquishCfgPath + " seems not to be a valid path to your squish.cfg!",
-                           IMessageBox::okButton | IMessageBox::errorIcon | IMessageBox::applicationModal |
-                               IMessageBox::moveable);
+bool ConfigNotebook::readSquishCfg() {
+    if (readAreaTags(squishCfgFileName())) return true;
+    IMessageBox(this).show(
+        SquishCfgPath + " seems not to be a valid path to your squish.cfg!",
+        IMessageBox::okButton | IMessageBox::errorIcon | IMessageBox::applicationModal | IMessageBox::moveable);
     turnToPage(pageHandles[0]);
     return false;
 }
 
-void ConfigNotebook::refreshTopPages()
-{
+void ConfigNotebook::refreshTopPages() {
     for (ConfigNotebook* notebook : openNotebooks()) {
-        if (IWindow* page = notebook->window(notebook->topPage()))
-            page->setFocus();
+        if (IWindow* page = notebook->window(notebook->topPage())) page->setFocus();
     }
 }

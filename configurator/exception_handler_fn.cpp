@@ -4,8 +4,7 @@
 #include "exception.h"
 #include "message_box.h"
 
-bool ExceptionHandlerFn::handleException(IException& exception, IEvent& event)
-{
+bool ExceptionHandlerFn::handleException(IException& exception, IEvent& event) {
     IString text = "Encountered an exception:\n\n";
     if (exception.textCount() == 0)
         text += "No error text available";
@@ -14,8 +13,7 @@ bool ExceptionHandlerFn::handleException(IException& exception, IEvent& event)
 
     IMessageBox box(event.window());
     box.setTitle(exception.name());
-    const IMessageBox::Response answer =
-        box.show(text, IMessageBox::okCancelButton | IMessageBox::informationIcon | IMessageBox::applicationModal |
-                           IMessageBox::moveable);
+    const IMessageBox::Response answer = box.show(text, IMessageBox::okCancelButton | IMessageBox::informationIcon |
+                                                            IMessageBox::applicationModal | IMessageBox::moveable);
     return answer == IMessageBox::ok;
 }

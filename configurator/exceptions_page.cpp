@@ -72,8 +72,7 @@ ExceptionsPage<Job>::ExceptionsPage(IWindow* parent, IWindow* owner, const Excep
       copyButton(COPY_BUTTON, this, this, dialogRect(IRectangle(49, 4, 89, 18)), BUTTON_STYLE),
       deleteButton(DELETE_BUTTON, this, this, dialogRect(IRectangle(92, 4, 132, 18)), BUTTON_STYLE),
       saveButton(SAVE_BUTTON, this, this, dialogRect(IRectangle(135, 4, 175, 18)), SAVE_STYLE),
-      helpButton(HELP_BUTTON, this, this, dialogRect(IRectangle(178, 4, 218, 18)), HELP_STYLE)
-{
+      helpButton(HELP_BUTTON, this, this, dialogRect(IRectangle(178, 4, 218, 18)), HELP_STYLE) {
     ICommandHandler::handleEventsFor(this);
     ISelectHandler::handleEventsFor(this);
     IEditHandler::handleEventsFor(this);
@@ -85,14 +84,12 @@ template <class Job>
 ExceptionsPage<Job>::~ExceptionsPage() = default;
 
 template <class Job>
-IRectangle ExceptionsPage<Job>::dialogRect(const IRectangle& dialogUnits)
-{
+IRectangle ExceptionsPage<Job>::dialogRect(const IRectangle& dialogUnits) {
     return convertDialogRect(dialogUnits);
 }
 
 template <class Job>
-void ExceptionsPage<Job>::setTexts()
-{
+void ExceptionsPage<Job>::setTexts() {
     exceptionListLabel.setText(resourceText(10035));
     jobSelectorLabel.setText(resourceText(10036));
     fromLabel.setText(resourceText(10027));
@@ -110,32 +107,26 @@ void ExceptionsPage<Job>::setTexts()
 }
 
 template <class Job>
-IString ExceptionsPage<Job>::lineFor(const JobException& exception)
-{
+IString ExceptionsPage<Job>::lineFor(const JobException& exception) {
     IString line;
     if (exception.fromName != ANY || exception.fromAddress.zone != -1)
         line += "FROM: " + exception.fromName + ", " + addressText(exception.fromAddress) + " | ";
-    if (exception.fromSysop != 0)
-        line += "FROM >SYSOP< | ";
+    if (exception.fromSysop != 0) line += "FROM >SYSOP< | ";
     if (exception.toName != ANY || exception.toAddress.zone != -1)
         line += "TO: " + exception.toName + ", " + addressText(exception.toAddress) + " | ";
-    if (exception.toSysop != 0)
-        line += "TO >SYSOP< | ";
-    if (exception.subject != ANY)
-        line += "SUBJ.: " + exception.subject;
+    if (exception.toSysop != 0) line += "TO >SYSOP< | ";
+    if (exception.subject != ANY) line += "SUBJ.: " + exception.subject;
     return line;
 }
 
 template <class Job>
-IWindow& ExceptionsPage<Job>::setFocus()
-{
+IWindow& ExceptionsPage<Job>::setFocus() {
     refresh();
     return ICanvas::setFocus();
 }
 
 template <class Job>
-void ExceptionsPage<Job>::refresh()
-{
+void ExceptionsPage<Job>::refresh() {
     if (jobSelector.refresh())
         enable();
     else
@@ -143,8 +134,7 @@ void ExceptionsPage<Job>::refresh()
 }
 
 template <class Job>
-void ExceptionsPage<Job>::fillExceptions()
-{
+void ExceptionsPage<Job>::fillExceptions() {
     const Job& job = *member.jobList->current;
     exceptionList.removeAll();
     for (JobException* exception = job.exceptionFirst; exception != job.exceptionEnd; exception = exception->next)
@@ -154,23 +144,19 @@ void ExceptionsPage<Job>::fillExceptions()
 }
 
 template <class Job>
-JobException* ExceptionsPage<Job>::selectedException(Job& job) const
-{
-    if (!exceptionLines.standFor(job.exceptionFirst, job.exceptionEnd, true))
-        return nullptr;
+JobException* ExceptionsPage<Job>::selectedException(Job& job) const {
+    if (!exceptionLines.standFor(job.exceptionFirst, job.exceptionEnd, true)) return nullptr;
     assert(exceptionList.count() == exceptionLines.count());
     // Another window's Save changes what a line shows.
     long line = 0;
     for (JobException* exception = job.exceptionFirst; exception != job.exceptionEnd; exception = exception->next)
-        if (exceptionList.itemText(line++) != lineFor(*exception))
-            return nullptr;
+        if (exceptionList.itemText(line++) != lineFor(*exception)) return nullptr;
     const long selection = exceptionList.selection();
     return recordAt(job.exceptionFirst, job.exceptionEnd, selection < 0 ? 0 : selection);
 }
 
 template <class Job>
-bool ExceptionsPage<Job>::findSelection()
-{
+bool ExceptionsPage<Job>::findSelection() {
     Job* job = jobSelector.selectedJob();
     JobException* exception = job ? selectedException(*job) : nullptr;
     if (!exception) {
@@ -183,8 +169,7 @@ bool ExceptionsPage<Job>::findSelection()
 }
 
 template <class Job>
-void ExceptionsPage<Job>::loadEntry()
-{
+void ExceptionsPage<Job>::loadEntry() {
     const JobException& exception = *CurrentException;
     fromNameEntry.setText(exception.fromName);
     toNameEntry.setText(exception.toName);
@@ -196,8 +181,7 @@ void ExceptionsPage<Job>::loadEntry()
 }
 
 template <class Job>
-void ExceptionsPage<Job>::saveEntry()
-{
+void ExceptionsPage<Job>::saveEntry() {
     JobException& exception = *CurrentException;
     exception.fromName = fromNameEntry.text();
     exception.toName = toNameEntry.text();
@@ -209,8 +193,7 @@ void ExceptionsPage<Job>::saveEntry()
 }
 
 template <class Job>
-bool ExceptionsPage<Job>::selected(IControlEvent& event)
-{
+bool ExceptionsPage<Job>::selected(IControlEvent& event) {
     switch (event.controlId()) {
     case JOB_SELECTOR:
         if (Job* job = jobSelector.selectedJob()) {
@@ -229,22 +212,15 @@ bool ExceptionsPage<Job>::selected(IControlEvent& event)
             deleteButton.enable(!isEndEntry);
         }
         return true;
-    case FROM_SYSOP_BOX:
-        checkSysopBox(fromSysopBox, "From Sysop");
-        return true;
-    case TO_SYSOP_BOX:
-        checkSysopBox(toSysopBox, "To Sysop");
-        return true;
-    default:
-        return false;
+    case FROM_SYSOP_BOX: checkSysopBox(fromSysopBox, "From Sysop"); return true;
+    case TO_SYSOP_BOX: checkSysopBox(toSysopBox, "To Sysop"); return true;
+    default: return false;
     }
 }
 
 template <class Job>
-void ExceptionsPage<Job>::checkSysopBox(ICheckBox& box, const char* boxText)
-{
-    if (!box.isSelected())
-        return;
+void ExceptionsPage<Job>::checkSysopBox(ICheckBox& box, const char* boxText) {
+    if (!box.isSelected()) return;
     for (const IEntryField* field : {&fromNameEntry, &toNameEntry, &fromAddressEntry, &toAddressEntry, &subjectEntry}) {
         if (field->text() != ANY) {
             IMessageBox(this).show(IString("No entries in the From-, To- or Subjectfield are allowed,") +
@@ -258,19 +234,14 @@ void ExceptionsPage<Job>::checkSysopBox(ICheckBox& box, const char* boxText)
 }
 
 template <class Job>
-bool ExceptionsPage<Job>::command(ICommandEvent& event)
-{
+bool ExceptionsPage<Job>::command(ICommandEvent& event) {
     const unsigned long id = event.commandId();
-    if (id != INSERT_BUTTON && id != COPY_BUTTON && id != DELETE_BUTTON && id != SAVE_BUTTON)
-        return id == HELP_BUTTON;
+    if (id != INSERT_BUTTON && id != COPY_BUTTON && id != DELETE_BUTTON && id != SAVE_BUTTON) return id == HELP_BUTTON;
     // A page without jobs edits nothing, not even the end entry's exceptions.
-    if (!findSelection() || !jobSelector.showsJobs())
-        return true;
+    if (!findSelection() || !jobSelector.showsJobs()) return true;
     const bool onEndEntry = CurrentException == member.jobList->current->exceptionEnd;
     switch (id) {
-    case INSERT_BUTTON:
-        insertException(newRecord<JobException>(true));
-        break;
+    case INSERT_BUTTON: insertException(newRecord<JobException>(true)); break;
     case COPY_BUTTON:
         if (!onEndEntry) {
             JobException* exception = newRecord<JobException>(false);
@@ -279,19 +250,15 @@ bool ExceptionsPage<Job>::command(ICommandEvent& event)
         }
         break;
     case DELETE_BUTTON:
-        if (!onEndEntry)
-            deleteException();
+        if (!onEndEntry) deleteException();
         break;
-    default:
-        saveException();
-        break;
+    default: saveException(); break;
     }
     return true;
 }
 
 template <class Job>
-void ExceptionsPage<Job>::insertException(JobException* exception)
-{
+void ExceptionsPage<Job>::insertException(JobException* exception) {
     const long line = exceptionList.selection() < 0 ? 0 : exceptionList.selection();
     linkBefore(member.jobList->current->exceptionFirst, CurrentException, exception);
     fillExceptions();
@@ -300,8 +267,7 @@ void ExceptionsPage<Job>::insertException(JobException* exception)
 }
 
 template <class Job>
-void ExceptionsPage<Job>::deleteException()
-{
+void ExceptionsPage<Job>::deleteException() {
     const long line = exceptionList.selection() < 0 ? 0 : exceptionList.selection();
     JobException* removed = CurrentException;
     unlinkRecord(member.jobList->current->exceptionFirst, removed);
@@ -313,8 +279,7 @@ void ExceptionsPage<Job>::deleteException()
 }
 
 template <class Job>
-void ExceptionsPage<Job>::saveException()
-{
+void ExceptionsPage<Job>::saveException() {
     Job& job = *member.jobList->current;
     ConfigModified = 1;
     saveEntry();
@@ -331,8 +296,7 @@ void ExceptionsPage<Job>::saveException()
 }
 
 template <class Job>
-bool ExceptionsPage<Job>::edit(IControlEvent& event)
-{
+bool ExceptionsPage<Job>::edit(IControlEvent& event) {
     switch (event.controlId()) {
     case JOB_SELECTOR:
     case EXCEPTION_LIST:
@@ -340,10 +304,8 @@ bool ExceptionsPage<Job>::edit(IControlEvent& event)
     case FROM_ADDRESS_ENTRY:
     case TO_NAME_ENTRY:
     case TO_ADDRESS_ENTRY:
-    case SUBJECT_ENTRY:
-        return true;
-    default:
-        return false;
+    case SUBJECT_ENTRY: return true;
+    default: return false;
     }
 }
 
@@ -354,26 +316,16 @@ template class ExceptionsPage<CopyJob>;
 template class ExceptionsPage<KillJob>;
 
 MoveExceptionsPage::MoveExceptionsPage(IWindow* parent, IWindow* owner)
-    : ExceptionsPage(parent, owner, {1004, &MoveJobList, MOVE_PAGES})
-{
-}
+    : ExceptionsPage(parent, owner, {1004, &MoveJobList, MOVE_PAGES}) {}
 
 ForwardExceptionsPage::ForwardExceptionsPage(IWindow* parent, IWindow* owner)
-    : ExceptionsPage(parent, owner, {1007, &ForwardJobList, FORWARD_PAGES})
-{
-}
+    : ExceptionsPage(parent, owner, {1007, &ForwardJobList, FORWARD_PAGES}) {}
 
 RejectExceptionsPage::RejectExceptionsPage(IWindow* parent, IWindow* owner)
-    : ExceptionsPage(parent, owner, {1010, &RejectJobList, REJECT_PAGES})
-{
-}
+    : ExceptionsPage(parent, owner, {1010, &RejectJobList, REJECT_PAGES}) {}
 
 CopyExceptionsPage::CopyExceptionsPage(IWindow* parent, IWindow* owner)
-    : ExceptionsPage(parent, owner, {1012, &CopyJobList, COPY_PAGES})
-{
-}
+    : ExceptionsPage(parent, owner, {1012, &CopyJobList, COPY_PAGES}) {}
 
 KillExceptionsPage::KillExceptionsPage(IWindow* parent, IWindow* owner)
-    : ExceptionsPage(parent, owner, {1014, &KillJobList, KILL_PAGES})
-{
-}
+    : ExceptionsPage(parent, owner, {1014, &KillJobList, KILL_PAGES}) {}

@@ -33,8 +33,7 @@ ExecuteDialog::ExecuteDialog(IWindow* parent, IWindow* owner)
       doItButton(DO_IT_BUTTON, this, this, dialogRect(IRectangle(85, 61, 125, 75)), BUTTON_STYLE),
       testButton(TEST_BUTTON, this, this, dialogRect(IRectangle(85, 43, 125, 57)), BUTTON_STYLE),
       cancelButton(CANCEL_BUTTON, this, this, dialogRect(IRectangle(85, 25, 125, 39)), BUTTON_STYLE),
-      helpButton(HELP_BUTTON, this, this, dialogRect(IRectangle(85, 7, 125, 21)), BUTTON_STYLE | BS_HELP)
-{
+      helpButton(HELP_BUTTON, this, this, dialogRect(IRectangle(85, 7, 125, 21)), BUTTON_STYLE | BS_HELP) {
     ICommandHandler::handleEventsFor(this);
     ISelectHandler::handleEventsFor(this);
     sizeTo(dialogRect(IRectangle(0, 0, 144, 81)).size());
@@ -45,8 +44,7 @@ ExecuteDialog::~ExecuteDialog() = default;
 
 IRectangle ExecuteDialog::dialogRect(const IRectangle& dialogUnits) { return convertDialogRect(dialogUnits); }
 
-void ExecuteDialog::setTexts()
-{
+void ExecuteDialog::setTexts() {
     moveBox.setText(resourceText(10000));
     forwardBox.setText(resourceText(10001));
     rejectBox.setText(resourceText(10002));
@@ -60,23 +58,17 @@ void ExecuteDialog::setTexts()
     doItButton.disable();
 }
 
-bool ExecuteDialog::command(ICommandEvent& event)
-{
+bool ExecuteDialog::command(ICommandEvent& event) {
     switch (event.commandId()) {
-    case CANCEL_BUTTON:
-        static_cast<IFrameWindow*>(owner())->dismiss(CANCEL_BUTTON);
-        return true;
+    case CANCEL_BUTTON: static_cast<IFrameWindow*>(owner())->dismiss(CANCEL_BUTTON); return true;
     case DO_IT_BUTTON:
     case TEST_BUTTON:
-    case HELP_BUTTON:
-        return true;
-    default:
-        return false;
+    case HELP_BUTTON: return true;
+    default: return false;
     }
 }
 
-bool ExecuteDialog::selected(IControlEvent& event)
-{
+bool ExecuteDialog::selected(IControlEvent& event) {
     const unsigned long id = event.controlId();
     return id >= MOVE_BOX && id <= COPY_BOX;
 }

@@ -10,8 +10,7 @@ namespace {
 
 constexpr IStyle SPIN_STYLE = WS_VISIBLE | SPBS_NUMERICONLY | SPBS_JUSTLEFT | SPBS_MASTER | WS_TABSTOP;
 
-std::unique_ptr<IWindow> createControl(const ControlRow& row, IWindow* page, const IRectangle& rectangle)
-{
+std::unique_ptr<IWindow> createControl(const ControlRow& row, IWindow* page, const IRectangle& rectangle) {
     const IStyle extra = row.extraStyle;
     switch (row.kind) {
     case ControlKind::label:
@@ -40,8 +39,7 @@ std::unique_ptr<IWindow> createControl(const ControlRow& row, IWindow* page, con
 }  // namespace
 
 JobPage::JobPage(IWindow* parent, IWindow* owner, const JobPageLayout& layout)
-    : ICanvas(layout.windowId, parent, owner), layout_(layout)
-{
+    : ICanvas(layout.windowId, parent, owner), layout_(layout) {
     for (const ControlRow& row : layout.controls)
         controls_.push_back(createControl(row, this, dialogRect(row.dialogUnits)));
     ICommandHandler::handleEventsFor(this);
@@ -51,48 +49,38 @@ JobPage::JobPage(IWindow* parent, IWindow* owner, const JobPageLayout& layout)
     setTexts();
 }
 
-JobPage::~JobPage()
-{
-    while (!controls_.empty())
-        controls_.pop_back();
+JobPage::~JobPage() {
+    while (!controls_.empty()) controls_.pop_back();
 }
 
 IRectangle JobPage::dialogRect(const IRectangle& dialogUnits) { return convertDialogRect(dialogUnits); }
 
-void JobPage::setTexts()
-{
+void JobPage::setTexts() {
     for (std::size_t i = 0; i < controls_.size(); ++i)
         if (const unsigned long textId = layout_.controls[i].textId)
             static_cast<ITextControl&>(*controls_[i]).setText(resourceText(textId));
     control<ISpinButton>(layout_.priority).setRange(IRange(1, 9));
-    if (layout_.destinationCombo != 0)
-        DestinationComboFilled[layout_.type] = 0;
-    if (layout_.clearsEverySourceFlag)
-        SourceCombosFilled = 0;
+    if (layout_.destinationCombo != 0) DestinationComboFilled[layout_.type] = 0;
+    if (layout_.clearsEverySourceFlag) SourceCombosFilled = 0;
 }
 
-IWindow* JobPage::find(unsigned long id) const
-{
+IWindow* JobPage::find(unsigned long id) const {
     for (const auto& window : controls_)
-        if (window->id() == id)
-            return window.get();
+        if (window->id() == id) return window.get();
     return nullptr;
 }
 
-IWindow& JobPage::setFocus()
-{
+IWindow& JobPage::setFocus() {
     refresh();
     return ICanvas::setFocus();
 }
 
-void JobPage::refresh()
-{
+void JobPage::refresh() {
     fillLists();
     control<IComboBox>(layout_.jobCombo).select(currentLine());
 }
 
-void JobPage::fillLists()
-{
+void JobPage::fillLists() {
     const JobPageType type = layout_.type;
     if (JobComboFilled[type] == 0 || !jobLinesStandForList()) {
         JobComboFilled[type] = 1;
@@ -103,30 +91,25 @@ void JobPage::fillLists()
     offerAreas(layout_.sourceCombo, SourceCombosFilled, layout_.sourceBit, sourceTexts());
 }
 
-void JobPage::offerAreas(unsigned long id, std::int32_t& filled, std::int32_t bit, const std::vector<IString>& texts)
-{
+void JobPage::offerAreas(unsigned long id, std::int32_t& filled, std::int32_t bit, const std::vector<IString>& texts) {
     AreaCombo& combo = control<AreaCombo>(id);
-    if ((filled & bit) == 0 || !combo.offers(texts))
-        combo.offer(texts);
+    if ((filled & bit) == 0 || !combo.offers(texts)) combo.offer(texts);
     filled |= bit;
 }
 
-bool JobPage::selected(IControlEvent& event)
-{
+bool JobPage::selected(IControlEvent& event) {
     const unsigned long id = event.controlId();
     if (id == layout_.jobCombo) {
         jobSelected();
         return true;
     }
-    if (particularSelected(id))
-        return true;
+    if (particularSelected(id)) return true;
     const IWindow* window = find(id);
     return window && (id == layout_.sourceCombo || id == layout_.destinationCombo ||
                       dynamic_cast<const ICheckBox*>(window) != nullptr);
 }
 
-void JobPage::jobSelected()
-{
+void JobPage::jobSelected() {
     if (!jobLinesStandForList()) {
         refresh();
         return;
@@ -137,25 +120,21 @@ void JobPage::jobSelected()
     loadEntry();
 }
 
-void JobPage::enableJobCommands()
-{
+void JobPage::enableJobCommands() {
     const bool job = !currentIsEndEntry();
     control<IPushButton>(layout_.copyButton).enable(job);
     control<IPushButton>(layout_.deleteButton).enable(job);
 }
 
-bool JobPage::edit(IControlEvent& event)
-{
+bool JobPage::edit(IControlEvent& event) {
     const IWindow* window = find(event.controlId());
     return dynamic_cast<const IEntryField*>(window) || dynamic_cast<const IComboBox*>(window) ||
            dynamic_cast<const ISpinButton*>(window);
 }
 
-bool JobPage::command(ICommandEvent& event)
-{
+bool JobPage::command(ICommandEvent& event) {
     const unsigned long id = event.commandId();
-    if (id == layout_.helpButton)
-        return true;
+    if (id == layout_.helpButton) return true;
     if (id != layout_.insertButton && id != layout_.copyButton && id != layout_.deleteButton &&
         id != layout_.saveButton)
         return false;
@@ -180,16 +159,13 @@ bool JobPage::command(ICommandEvent& event)
 
 long JobPage::selectedLine() const { return std::max(0L, control<IComboBox>(layout_.jobCombo).selection()); }
 
-void JobPage::clearSelectorFlags()
-{
+void JobPage::clearSelectorFlags() {
     JobComboFilled[layout_.type] = 0;
-    if (layout_.hasTextPage)
-        TextSelectorFilled[layout_.type] = 0;
+    if (layout_.hasTextPage) TextSelectorFilled[layout_.type] = 0;
     ExceptionsSelectorFilled[layout_.type] = 0;
 }
 
-void JobPage::insertOrCopy(bool copy, long line)
-{
+void JobPage::insertOrCopy(bool copy, long line) {
     if (copy)
         copyCurrentJob();
     else
@@ -200,8 +176,7 @@ void JobPage::insertOrCopy(bool copy, long line)
     control<IEntryField>(layout_.commentEntry).setFocus();
 }
 
-void JobPage::deleteJob(long line)
-{
+void JobPage::deleteJob(long line) {
     deleteCurrentJob();
     clearSelectorFlags();
     fillLists();
@@ -210,8 +185,7 @@ void JobPage::deleteJob(long line)
     jobs.setFocus();
 }
 
-void JobPage::saveJob()
-{
+void JobPage::saveJob() {
     saveEntry();
     ConfigModified = 1;
     IComboBox& jobs = control<IComboBox>(layout_.jobCombo);
@@ -219,8 +193,7 @@ void JobPage::saveJob()
     if (currentIsEndEntry()) {
         appendEndEntry();
         jobs.addAsLast(NEW_ENTRY_LINE);
-        if (layout_.hasTextPage)
-            TextSelectorFilled[layout_.type] = 0;
+        if (layout_.hasTextPage) TextSelectorFilled[layout_.type] = 0;
         ExceptionsSelectorFilled[layout_.type] = 0;
         enableJobCommands();
     }

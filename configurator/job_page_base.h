@@ -59,20 +59,20 @@ struct JobPageLayout {
     unsigned long windowId;
     ISize dialogSize;
     JobPageType type;
-    std::int32_t sourceBit;               // its bit of SourceCombosFilled
-    bool hasTextPage;                     // Forward and Reject
-    bool clearsEverySourceFlag;           // Copy: setTexts clears the whole SourceCombosFilled
+    std::int32_t sourceBit;      // its bit of SourceCombosFilled
+    bool hasTextPage;            // Forward and Reject
+    bool clearsEverySourceFlag;  // Copy: setTexts clears the whole SourceCombosFilled
     unsigned long jobCombo;
     unsigned long commentEntry;
     unsigned long sourceCombo;
-    unsigned long destinationCombo;       // 0: the page has none
+    unsigned long destinationCombo;  // 0: the page has none
     unsigned long priority;
     unsigned long insertButton;
     unsigned long copyButton;
     unsigned long deleteButton;
     unsigned long saveButton;
     unsigned long helpButton;
-    std::vector<ControlRow> controls;    // in order of creation
+    std::vector<ControlRow> controls;  // in order of creation
 };
 
 class JobPage : public ICanvas, public ICommandHandler, public ISelectHandler, public IEditHandler {
@@ -118,7 +118,9 @@ protected:
     virtual void appendEndEntry() = 0;
 
     template <class Control>
-    Control& control(unsigned long id) const { return static_cast<Control&>(*find(id)); }
+    Control& control(unsigned long id) const {
+        return static_cast<Control&>(*find(id));
+    }
     const JobPageLayout& layout() const { return layout_; }
 
 private:
@@ -146,7 +148,9 @@ struct JobField {
     enum Kind { text, address, flag, priority, area, particular };
 
     static JobField textOf(unsigned long id, IString Job::*field) { return {id, text, field, nullptr, nullptr}; }
-    static JobField addressOf(unsigned long id, FidoAddress Job::*field) { return {id, address, nullptr, field, nullptr}; }
+    static JobField addressOf(unsigned long id, FidoAddress Job::*field) {
+        return {id, address, nullptr, field, nullptr};
+    }
     static JobField flagOf(unsigned long id, std::int32_t Job::*field) { return {id, flag, nullptr, nullptr, field}; }
     static JobField priorityOf(unsigned long id) { return {id, priority, nullptr, nullptr, &Job::priority}; }
     // An AreaCombo: shows the stored text on load, its shown text stored.
@@ -164,12 +168,14 @@ struct JobField {
 // The fields every job page shows first: comment, names, subject, addresses.
 template <class Job>
 std::vector<JobField<Job>> criteriaFields(unsigned long comment, unsigned long fromName, unsigned long toName,
-                                          unsigned long subject, unsigned long fromAddress, unsigned long toAddress)
-{
+                                          unsigned long subject, unsigned long fromAddress, unsigned long toAddress) {
     using Field = JobField<Job>;
-    return {Field::textOf(comment, &Job::comment),         Field::textOf(fromName, &Job::fromName),
-            Field::textOf(toName, &Job::toName),           Field::textOf(subject, &Job::subject),
-            Field::addressOf(fromAddress, &Job::fromAddress), Field::addressOf(toAddress, &Job::toAddress)};
+    return {Field::textOf(comment, &Job::comment),
+            Field::textOf(fromName, &Job::fromName),
+            Field::textOf(toName, &Job::toName),
+            Field::textOf(subject, &Job::subject),
+            Field::addressOf(fromAddress, &Job::fromAddress),
+            Field::addressOf(toAddress, &Job::toAddress)};
 }
 
 template <class Job>
@@ -178,9 +184,7 @@ protected:
     // `fields` in the order in which loadEntry shows them.
     JobPageOf(IWindow* parent, IWindow* owner, const JobPageLayout& layout, RecordList<Job>& list,
               const std::vector<JobField<Job>>& fields)
-        : JobPage(parent, owner, layout), list_(list), fields_(fields)
-    {
-    }
+        : JobPage(parent, owner, layout), list_(list), fields_(fields) {}
 
     void loadEntry() override;
     void saveEntry() override;
@@ -205,98 +209,71 @@ private:
 };
 
 template <class Job>
-void JobPageOf<Job>::loadEntry()
-{
+void JobPageOf<Job>::loadEntry() {
     const Job& job = *list_.current;
     for (const JobField<Job>& field : fields_) {
         switch (field.kind) {
-        case JobField<Job>::text:
-            control<IEntryField>(field.id).setText(job.*field.textField);
-            break;
+        case JobField<Job>::text: control<IEntryField>(field.id).setText(job.*field.textField); break;
         case JobField<Job>::address:
             control<IEntryField>(field.id).setText(addressText(job.*field.addressField));
             break;
-        case JobField<Job>::flag:
-            control<ICheckBox>(field.id).select(job.*field.numberField != 0);
-            break;
-        case JobField<Job>::priority:
-            control<ISpinButton>(field.id).spinTo(job.*field.numberField);
-            break;
-        case JobField<Job>::area:
-            control<AreaCombo>(field.id).show(job.*field.textField);
-            break;
-        case JobField<Job>::particular:
-            loadParticular(job);
-            break;
+        case JobField<Job>::flag: control<ICheckBox>(field.id).select(job.*field.numberField != 0); break;
+        case JobField<Job>::priority: control<ISpinButton>(field.id).spinTo(job.*field.numberField); break;
+        case JobField<Job>::area: control<AreaCombo>(field.id).show(job.*field.textField); break;
+        case JobField<Job>::particular: loadParticular(job); break;
         }
     }
 }
 
 template <class Job>
-void JobPageOf<Job>::saveEntry()
-{
+void JobPageOf<Job>::saveEntry() {
     Job& job = *list_.current;
     for (const JobField<Job>& field : fields_) {
         switch (field.kind) {
-        case JobField<Job>::text:
-            job.*field.textField = control<IEntryField>(field.id).text();
-            break;
+        case JobField<Job>::text: job.*field.textField = control<IEntryField>(field.id).text(); break;
         case JobField<Job>::address:
             setAddress(job.*field.addressField, parseAddress(control<IEntryField>(field.id).text()));
             break;
-        case JobField<Job>::flag:
-            job.*field.numberField = control<ICheckBox>(field.id).isSelected() ? 1 : 0;
-            break;
+        case JobField<Job>::flag: job.*field.numberField = control<ICheckBox>(field.id).isSelected() ? 1 : 0; break;
         case JobField<Job>::priority:
             job.*field.numberField = static_cast<std::int32_t>(control<ISpinButton>(field.id).value());
             break;
-        case JobField<Job>::area:
-            job.*field.textField = control<AreaCombo>(field.id).text();
-            break;
-        case JobField<Job>::particular:
-            saveParticular(job);
-            break;
+        case JobField<Job>::area: job.*field.textField = control<AreaCombo>(field.id).text(); break;
+        case JobField<Job>::particular: saveParticular(job); break;
         }
     }
 }
 
 template <class Job>
-void JobPageOf<Job>::makeCurrent(long line)
-{
+void JobPageOf<Job>::makeCurrent(long line) {
     Job* job = list_.first;
-    for (; line > 0 && job != list_.end; --line)
-        job = job->next;
+    for (; line > 0 && job != list_.end; --line) job = job->next;
     assert(line == 0);  // the lines stand for the list
     list_.current = job;
 }
 
 template <class Job>
-void JobPageOf<Job>::fillJobLines(IComboBox& combo)
-{
+void JobPageOf<Job>::fillJobLines(IComboBox& combo) {
     combo.removeAll();
-    for (Job* job = list_.first; job != list_.end; job = job->next)
-        combo.addAsLast(job->comment);
+    for (Job* job = list_.first; job != list_.end; job = job->next) combo.addAsLast(job->comment);
     combo.addAsLast(NEW_ENTRY_LINE);
     jobLines_.keep(list_.first, list_.end, true);
 }
 
 template <class Job>
-void JobPageOf<Job>::appendEndEntry()
-{
+void JobPageOf<Job>::appendEndEntry() {
     ::appendEndEntry(list_);
     jobLines_.append(list_.end);
 }
 
 template <class Job>
-void JobPageOf<Job>::insertJob()
-{
+void JobPageOf<Job>::insertJob() {
     Job* job = insertBeforeCurrent(list_);
     job->comment = "> INSERTED ENTRY <";
 }
 
 template <class Job>
-void JobPageOf<Job>::copyCurrentJob()
-{
+void JobPageOf<Job>::copyCurrentJob() {
     Job* job = newRecord<Job>(false);
     try {
         const Job temporary(*list_.current);

@@ -19,15 +19,12 @@ class JobSelector : public IComboBox {
 public:
     JobSelector(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rectangle, IStyle style,
                 RecordList<Job>& list, std::int32_t& filled)
-        : IComboBox(id, parent, owner, rectangle, style), list_(list), filled_(filled)
-    {
-    }
+        : IComboBox(id, parent, owner, rectangle, style), list_(list), filled_(filled) {}
 
     // Brings the lines up to date and selects the line of the list's current
     // job (the last job while the end entry is current), which raises
     // `selected`. False, with "! NO ENTRY !" selected, when the list has no job.
-    bool refresh()
-    {
+    bool refresh() {
         const long jobs = recordCount(list_.first, list_.end);
         if (jobs == 0) {
             lines_.forget();
@@ -41,8 +38,7 @@ public:
             fillJobs();
         }
         long line = positionOf(list_.first, list_.end, list_.current);
-        if (line < 0 || line == jobs)
-            line = jobs - 1;
+        if (line < 0 || line == jobs) line = jobs - 1;
         select(line);
         return true;
     }
@@ -50,12 +46,9 @@ public:
     // The job that the selected line stands for (the first job when none is
     // selected, the end entry while "! NO ENTRY !" shows); null when the lines
     // no longer stand for the list.
-    Job* selectedJob() const
-    {
-        if (!showsJobs())
-            return list_.first == list_.end ? list_.end : nullptr;
-        if (!linesStandForJobs())
-            return nullptr;
+    Job* selectedJob() const {
+        if (!showsJobs()) return list_.first == list_.end ? list_.end : nullptr;
+        if (!linesStandForJobs()) return nullptr;
         assert(count() == lines_.count());
         const long line = selection();
         return recordAt(list_.first, list_.end, line < 0 ? 0 : line);
@@ -68,11 +61,9 @@ private:
     bool linesStandForJobs() const { return lines_.standFor(list_.first, list_.end, false); }
 
     // One line per job, its Comment, in list order; none for the end entry.
-    void fillJobs()
-    {
+    void fillJobs() {
         removeAll();
-        for (Job* job = list_.first; job != list_.end; job = job->next)
-            addAsLast(job->comment);
+        for (Job* job = list_.first; job != list_.end; job = job->next) addAsLast(job->comment);
         lines_.keep(list_.first, list_.end, false);
     }
 

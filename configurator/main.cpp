@@ -3,8 +3,7 @@
 #include "exception.h"
 #include "program.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     try {
         startProgram(argc, argv);
         IApplication::current().run();

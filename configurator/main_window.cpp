@@ -34,15 +34,15 @@ enum : unsigned long {
 constexpr unsigned long CONFIGURATION_WINDOW_ID = 1018;
 constexpr IStyle MAIN_WINDOW_STYLE = IFrameWindow::defaultStyle() | FS_ICON | FS_ACCELTABLE;
 constexpr IStyle CONFIGURATION_WINDOW_STYLE =
-    (IFrameWindow::defaultStyle() & ~(FCF_MINBUTTON | FCF_MAXBUTTON | FCF_SHELLPOSITION | FCF_TASKLIST | FCF_SIZEBORDER)) |
+    (IFrameWindow::defaultStyle() &
+     ~(FCF_MINBUTTON | FCF_MAXBUTTON | FCF_SHELLPOSITION | FCF_TASKLIST | FCF_SIZEBORDER)) |
     FCF_BORDER;
 constexpr IStyle DIALOG_FRAME_STYLE =
     FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER | FCF_SHELLPOSITION | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
 
 // Shows a dialog canvas modally in a frame of its own, owned by `owner`.
 template <class Dialog>
-void showDialog(IWindow* owner)
-{
+void showDialog(IWindow* owner) {
     IFrameWindow frame(Dialog::WINDOW_ID, IWindow::desktopWindow(), owner, IRectangle(), DIALOG_FRAME_STYLE);
     Dialog dialog(&frame, &frame);
     frame.setClient(&dialog);
@@ -54,8 +54,7 @@ void showDialog(IWindow* owner)
 
 }  // namespace
 
-IRectangle keptOnScreen(const IRectangle& rectangle, const ISize& desktop)
-{
+IRectangle keptOnScreen(const IRectangle& rectangle, const ISize& desktop) {
     const int x = std::max(0, std::min(rectangle.minX(), desktop.width() - rectangle.width()));
     const int top = std::min(desktop.height(), std::max(rectangle.maxY(), rectangle.height()));
     return IRectangle(IPoint(x, top - rectangle.height()), rectangle.size());
@@ -66,8 +65,7 @@ MainWindow::MainWindow(IWindow* parent, IWindow* owner)
       fileName(""),
       clientWindow(WINDOW_ID, this, this, IRectangle(), IStaticText::defaultStyle()),
       menuBar(WINDOW_ID, this),
-      title(this, resourceText(WINDOW_ID))
-{
+      title(this, resourceText(WINDOW_ID)) {
     ICommandHandler::handleEventsFor(this);
     setClient(&clientWindow);
     setBackgroundColor(IColor(255, 255, 255));
@@ -76,58 +74,34 @@ MainWindow::MainWindow(IWindow* parent, IWindow* owner)
     setUpHelp();
 }
 
-MainWindow::~MainWindow()
-{
-    if (IWindow::exceptionFunction() == &exceptionFunction)
-        IWindow::setExceptionFunction(nullptr);
+MainWindow::~MainWindow() {
+    if (IWindow::exceptionFunction() == &exceptionFunction) IWindow::setExceptionFunction(nullptr);
 }
 
-void MainWindow::setInitialRect()
-{
+void MainWindow::setInitialRect() {
     moveSizeTo(keptOnScreen(convertDialogRect(IRectangle(142, 207, 290, 241)), desktopSize()));
 }
 
-bool MainWindow::command(ICommandEvent& event)
-{
+bool MainWindow::command(ICommandEvent& event) {
     switch (event.commandId()) {
-    case CMD_NEW:
-        newConfiguration();
-        return true;
-    case CMD_OPEN:
-        openConfiguration();
-        return true;
-    case CMD_SAVE:
-        save();
-        return true;
-    case CMD_SAVE_AS:
-        saveAs();
-        return true;
-    case CMD_DO_IT:
-        showDialog<ExecuteDialog>(this);
-        return true;
-    case CMD_CONFIGURATION_OPEN:
-        openConfigurationWindow();
-        return true;
-    case CMD_HELP:
-        MainHelpWindow->show(IHelpWindow::general);
-        return true;
-    case CMD_ABOUT:
-        showDialog<AboutBox>(this);
-        return true;
-    default:
-        return false;
+    case CMD_NEW: newConfiguration(); return true;
+    case CMD_OPEN: openConfiguration(); return true;
+    case CMD_SAVE: save(); return true;
+    case CMD_SAVE_AS: saveAs(); return true;
+    case CMD_DO_IT: showDialog<ExecuteDialog>(this); return true;
+    case CMD_CONFIGURATION_OPEN: openConfigurationWindow(); return true;
+    case CMD_HELP: MainHelpWindow->show(IHelpWindow::general); return true;
+    case CMD_ABOUT: showDialog<AboutBox>(this); return true;
+    default: return false;
     }
 }
 
-bool MainWindow::systemCommand(ICommandEvent& event)
-{
-    if (event.parameter1().number1() == SC_CLOSE)
-        querySaveChanges();
+bool MainWindow::systemCommand(ICommandEvent& event) {
+    if (event.parameter1().number1() == SC_CLOSE) querySaveChanges();
     return false;
 }
 
-void MainWindow::newConfiguration()
-{
+void MainWindow::newConfiguration() {
     querySaveChanges();
     clearConfiguration();
     ConfigModified = 0;
@@ -135,8 +109,7 @@ void MainWindow::newConfiguration()
     showNewConfiguration();
 }
 
-void MainWindow::openConfiguration()
-{
+void MainWindow::openConfiguration() {
     IFileDialog::Settings settings;
     settings.setFileName("*.cfg").setOpenDialog();
     IFileDialog dialog(IWindow::desktopWindow(), this, settings, IFileDialog::defaultStyle());
@@ -154,56 +127,43 @@ void MainWindow::openConfiguration()
     showNewConfiguration();
 }
 
-void MainWindow::showNewConfiguration()
-{
+void MainWindow::showNewConfiguration() {
     readAreaTagsOfConfiguration();
     clearPageFillFlags();
     ConfigNotebook::refreshTopPages();
 }
 
-void MainWindow::save()
-{
-    if (fileName != "" || saveAsDialog() == 1)
-        saveConfigurationFile();
+void MainWindow::save() {
+    if (fileName != "" || saveAsDialog() == 1) saveConfigurationFile();
 }
 
-void MainWindow::saveAs()
-{
-    if (saveAsDialog() == 1)
-        saveConfigurationFile();
+void MainWindow::saveAs() {
+    if (saveAsDialog() == 1) saveConfigurationFile();
 }
 
-void MainWindow::saveConfigurationFile()
-{
+void MainWindow::saveConfigurationFile() {
     MessageBoxNotices notices(this);
     saveConfiguration(fileName, notices);
 }
 
-int MainWindow::saveAsDialog()
-{
+int MainWindow::saveAsDialog() {
     IFileDialog::Settings settings;
     settings.setSaveAsDialog().setFileName(fileName == "" ? IString("tulm2.cfg") : fileName);
     IFileDialog dialog(IWindow::desktopWindow(), this, settings, IFileDialog::defaultStyle() | FDS_ENABLEFILELB);
-    if (!dialog.pressedOK())
-        return 0;
+    if (!dialog.pressedOK()) return 0;
     fileName = dialog.fileName();
     return 1;
 }
 
-void MainWindow::querySaveChanges()
-{
-    if (ConfigModified == 0)
-        return;
-    const IMessageBox::Response answer =
-        IMessageBox(this).show("You have not saved your current configuration!\nSave it now?",
-                               IMessageBox::yesNoButton | IMessageBox::warningIcon |
-                                   IMessageBox::applicationModal | IMessageBox::moveable);
-    if (answer == IMessageBox::yes && saveAsDialog() == 1)
-        saveConfigurationFile();
+void MainWindow::querySaveChanges() {
+    if (ConfigModified == 0) return;
+    const IMessageBox::Response answer = IMessageBox(this).show(
+        "You have not saved your current configuration!\nSave it now?",
+        IMessageBox::yesNoButton | IMessageBox::warningIcon | IMessageBox::applicationModal | IMessageBox::moveable);
+    if (answer == IMessageBox::yes && saveAsDialog() == 1) saveConfigurationFile();
 }
 
-void MainWindow::openConfigurationWindow()
-{
+void MainWindow::openConfigurationWindow() {
     clearPageFillFlags();
     IFrameWindow* frame = new IFrameWindow(CONFIGURATION_WINDOW_ID, IWindow::desktopWindow(), this, IRectangle(),
                                            CONFIGURATION_WINDOW_STYLE);

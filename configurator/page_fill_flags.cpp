@@ -9,8 +9,7 @@ std::int32_t TextSelectorFilled[JOB_PAGE_TYPES] = {};
 std::int32_t ExceptionsSelectorFilled[JOB_PAGE_TYPES] = {};
 JobException* CurrentException = nullptr;
 
-void clearPageFillFlags()
-{
+void clearPageFillFlags() {
     GroupComboFilled = 0;
     AvailableListFilled = 0;
     SourceCombosFilled = 0;

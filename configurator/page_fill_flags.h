@@ -22,9 +22,9 @@ constexpr std::int32_t SOURCE_COMBO_KILL = 0x10;
 extern std::int32_t GroupComboFilled;
 extern std::int32_t AvailableListFilled;
 extern std::int32_t JobComboFilled[JOB_PAGE_TYPES];
-extern std::int32_t DestinationComboFilled[JOB_PAGE_TYPES];   // not used for Kill
+extern std::int32_t DestinationComboFilled[JOB_PAGE_TYPES];  // not used for Kill
 extern std::int32_t SourceCombosFilled;
-extern std::int32_t TextSelectorFilled[JOB_PAGE_TYPES];       // Forward and Reject only
+extern std::int32_t TextSelectorFilled[JOB_PAGE_TYPES];  // Forward and Reject only
 extern std::int32_t ExceptionsSelectorFilled[JOB_PAGE_TYPES];
 
 // The exception that the visible exceptions page edits; null when none. The

@@ -5,8 +5,7 @@
 #include "main_window.h"
 #include "program_resources.h"
 
-MainWindow* startProgram(int& argc, char** argv)
-{
+MainWindow* startProgram(int& argc, char** argv) {
     IApplication& application = IApplication::current();
     application.setArgs(argc, argv);
     loadProgramResources(application.userResourceLibrary());

@@ -13,15 +13,13 @@ class RecordLines {
 public:
     // Keeps the records from `first` up to `end`; `end` itself too with `withEnd`.
     template <class Record>
-    void keep(const Record* first, const Record* end, bool withEnd)
-    {
+    void keep(const Record* first, const Record* end, bool withEnd) {
         identities_ = identitiesOf(first, end, withEnd);
     }
 
     // Adds `record` as the last line.
     template <class Record>
-    void append(const Record* record)
-    {
+    void append(const Record* record) {
         identities_.push_back(record->identity.value());
     }
 
@@ -29,8 +27,7 @@ public:
     void forget() { identities_.clear(); }
 
     template <class Record>
-    bool standFor(const Record* first, const Record* end, bool withEnd) const
-    {
+    bool standFor(const Record* first, const Record* end, bool withEnd) const {
         return !identities_.empty() && identities_ == identitiesOf(first, end, withEnd);
     }
 
@@ -38,13 +35,11 @@ public:
 
 private:
     template <class Record>
-    static std::vector<std::uint64_t> identitiesOf(const Record* first, const Record* end, bool withEnd)
-    {
+    static std::vector<std::uint64_t> identitiesOf(const Record* first, const Record* end, bool withEnd) {
         std::vector<std::uint64_t> identities;
         for (const Record* record = first; record != end; record = record->next)
             identities.push_back(record->identity.value());
-        if (withEnd)
-            identities.push_back(end->identity.value());
+        if (withEnd) identities.push_back(end->identity.value());
         return identities;
     }
 

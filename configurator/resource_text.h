@@ -3,7 +3,6 @@
 
 #include "resource_library.h"
 
-inline IString resourceText(unsigned long stringId)
-{
+inline IString resourceText(unsigned long stringId) {
     return IResourceId(stringId).resourceLibrary().loadString(stringId);
 }

@@ -30,8 +30,7 @@ SystemPage::SystemPage(IWindow* parent, IWindow* owner)
       squishCfgPathLabel(SQUISH_CFG_PATH_LABEL, this, this, dialogRect(IRectangle(14, 71, 92, 79)), LABEL_STYLE),
       squishCfgPathEntry(SQUISH_CFG_PATH_ENTRY, this, this, dialogRect(IRectangle(16, 60, 219, 68)), ENTRY_STYLE),
       logFileEntry(LOG_FILE_ENTRY, this, this, dialogRect(IRectangle(16, 31, 219, 39)), ENTRY_STYLE),
-      helpButton(HELP_BUTTON, this, this, dialogRect(IRectangle(181, 6, 221, 20)), HELP_STYLE)
-{
+      helpButton(HELP_BUTTON, this, this, dialogRect(IRectangle(181, 6, 221, 20)), HELP_STYLE) {
     squishCfgPathEntry.setTextEncoding(ITextEncoding::fileName);
     logFileEntry.setTextEncoding(ITextEncoding::fileName);
     ICommandHandler::handleEventsFor(this);
@@ -44,8 +43,7 @@ SystemPage::~SystemPage() = default;
 
 IRectangle SystemPage::dialogRect(const IRectangle& dialogUnits) { return convertDialogRect(dialogUnits); }
 
-void SystemPage::setTexts()
-{
+void SystemPage::setTexts() {
     sysopNameLabel.setText(resourceText(10009));
     squishCfgPathLabel.setText(resourceText(10010));
     IStaticText* logFileLabel =
@@ -56,28 +54,19 @@ void SystemPage::setTexts()
     setFocus();
 }
 
-IWindow& SystemPage::setFocus()
-{
+IWindow& SystemPage::setFocus() {
     sysopNameEntry.setText(SysopName);
     squishCfgPathEntry.setText(SquishCfgPath);
     logFileEntry.setText(LogFile);
     return ICanvas::setFocus();
 }
 
-bool SystemPage::edit(IControlEvent& event)
-{
+bool SystemPage::edit(IControlEvent& event) {
     switch (event.controlId()) {
-    case SYSOP_NAME_ENTRY:
-        SysopName = sysopNameEntry.text();
-        break;
-    case SQUISH_CFG_PATH_ENTRY:
-        SquishCfgPath = squishCfgPathEntry.text();
-        break;
-    case LOG_FILE_ENTRY:
-        LogFile = logFileEntry.text();
-        break;
-    default:
-        return false;
+    case SYSOP_NAME_ENTRY: SysopName = sysopNameEntry.text(); break;
+    case SQUISH_CFG_PATH_ENTRY: SquishCfgPath = squishCfgPathEntry.text(); break;
+    case LOG_FILE_ENTRY: LogFile = logFileEntry.text(); break;
+    default: return false;
     }
     ConfigModified = 1;
     return true;

@@ -37,8 +37,7 @@ TextPage<Job>::TextPage(IWindow* parent, IWindow* owner, const TextPageMember<Jo
       atEndButton(AT_END_BUTTON, this, this, dialogRect(IRectangle(202, 106, 293, 116)), RADIO_STYLE),
       textEntry(TEXT_ENTRY, this, this, dialogRect(IRectangle(7, 24, 293, 104)), TEXT_STYLE),
       saveButton(SAVE_BUTTON, this, this, dialogRect(IRectangle(7, 4, 47, 18)), SAVE_STYLE),
-      helpButton(HELP_BUTTON, this, this, dialogRect(IRectangle(255, 4, 295, 18)), HELP_STYLE)
-{
+      helpButton(HELP_BUTTON, this, this, dialogRect(IRectangle(255, 4, 295, 18)), HELP_STYLE) {
     ICommandHandler::handleEventsFor(this);
     ISelectHandler::handleEventsFor(this);
     IEditHandler::handleEventsFor(this);
@@ -50,14 +49,12 @@ template <class Job>
 TextPage<Job>::~TextPage() = default;
 
 template <class Job>
-IRectangle TextPage<Job>::dialogRect(const IRectangle& dialogUnits)
-{
+IRectangle TextPage<Job>::dialogRect(const IRectangle& dialogUnits) {
     return convertDialogRect(dialogUnits);
 }
 
 template <class Job>
-void TextPage<Job>::setTexts()
-{
+void TextPage<Job>::setTexts() {
     heading.setText(resourceText(member.headingText));
     textLabel.setText(resourceText(10048));
     onTopButton.setText(resourceText(10049));
@@ -68,15 +65,13 @@ void TextPage<Job>::setTexts()
 }
 
 template <class Job>
-IWindow& TextPage<Job>::setFocus()
-{
+IWindow& TextPage<Job>::setFocus() {
     refresh();
     return ICanvas::setFocus();
 }
 
 template <class Job>
-void TextPage<Job>::refresh()
-{
+void TextPage<Job>::refresh() {
     if (jobSelector.refresh())
         enable();
     else
@@ -84,8 +79,7 @@ void TextPage<Job>::refresh()
 }
 
 template <class Job>
-void TextPage<Job>::loadEntry()
-{
+void TextPage<Job>::loadEntry() {
     const Job& job = *member.jobList->current;
     textEntry.removeAll();
     textEntry.setText(job.appendText);
@@ -96,16 +90,14 @@ void TextPage<Job>::loadEntry()
 }
 
 template <class Job>
-void TextPage<Job>::saveEntry()
-{
+void TextPage<Job>::saveEntry() {
     Job& job = *member.jobList->current;
     job.appendText = textEntry.text();
     job.textOnTop = onTopButton.isSelected() ? 1 : 0;
 }
 
 template <class Job>
-bool TextPage<Job>::selected(IControlEvent& event)
-{
+bool TextPage<Job>::selected(IControlEvent& event) {
     switch (event.controlId()) {
     case JOB_SELECTOR:
         if (Job* job = jobSelector.selectedJob()) {
@@ -116,16 +108,13 @@ bool TextPage<Job>::selected(IControlEvent& event)
         }
         return true;
     case ON_TOP_BUTTON:
-    case AT_END_BUTTON:
-        return true;
-    default:
-        return false;
+    case AT_END_BUTTON: return true;
+    default: return false;
     }
 }
 
 template <class Job>
-bool TextPage<Job>::command(ICommandEvent& event)
-{
+bool TextPage<Job>::command(ICommandEvent& event) {
     switch (event.commandId()) {
     case SAVE_BUTTON: {
         Job* job = jobSelector.selectedJob();
@@ -140,16 +129,13 @@ bool TextPage<Job>::command(ICommandEvent& event)
         jobSelector.setFocus();
         return true;
     }
-    case HELP_BUTTON:
-        return true;
-    default:
-        return false;
+    case HELP_BUTTON: return true;
+    default: return false;
     }
 }
 
 template <class Job>
-bool TextPage<Job>::edit(IControlEvent& event)
-{
+bool TextPage<Job>::edit(IControlEvent& event) {
     return event.controlId() == JOB_SELECTOR;
 }
 
@@ -157,11 +143,7 @@ template class TextPage<ForwardJob>;
 template class TextPage<RejectJob>;
 
 ForwardTextPage::ForwardTextPage(IWindow* parent, IWindow* owner)
-    : TextPage(parent, owner, {1006, 10039, &ForwardJobList, FORWARD_PAGES, IRectangle(7, 2, 293, 133)})
-{
-}
+    : TextPage(parent, owner, {1006, 10039, &ForwardJobList, FORWARD_PAGES, IRectangle(7, 2, 293, 133)}) {}
 
 RejectTextPage::RejectTextPage(IWindow* parent, IWindow* owner)
-    : TextPage(parent, owner, {1009, 10051, &RejectJobList, REJECT_PAGES, IRectangle(7, 4, 293, 133)})
-{
-}
+    : TextPage(parent, owner, {1009, 10051, &RejectJobList, REJECT_PAGES, IRectangle(7, 4, 293, 133)}) {}

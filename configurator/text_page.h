@@ -23,7 +23,7 @@
 template <class Job>
 struct TextPageMember {
     unsigned long windowId;
-    unsigned long headingText;   // string id
+    unsigned long headingText;  // string id
     RecordList<Job>* jobList;
     JobPageType type;            // which TextSelectorFilled
     IRectangle jobSelectorRect;  // dialog units

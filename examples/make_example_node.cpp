@@ -50,19 +50,22 @@ public:
     void add(const Person& from, const Person& to, const IString& subject, const IString& body,
              std::uint32_t attributes = 0) {
         NodeMessage message;
-        DateTimeParts written{2026, 11, 1 + static_cast<int>(messages_.size() % 28), 8 + static_cast<int>(messages_.size() % 12),
-                              17, 30};
+        DateTimeParts written{
+            2026, 11, 1 + static_cast<int>(messages_.size() % 28), 8 + static_cast<int>(messages_.size() % 12), 17, 30};
         FidoAddress destination = echo_ ? MAIN_ADDRESS : to.address;
         message.header = messageHeader(from.name, from.address, to.name, destination, subject,
                                        attributes | (echo_ ? 0 : ATTR_PRIVATE), written);
         message.control = ("\x01MSGID: " + msgidAddress(from.address) + " " +
                            IString::number(0x6a3f0100 + static_cast<long long>(messages_.size())) +
-                           "\x01" "CHRS: LATIN-1 2")
+                           "\x01"
+                           "CHRS: LATIN-1 2")
                               .str();
-        IString text = "Hello " + firstName(to.name) + "!\r\r" + body + "\r\rRegards,\r" + from.name + "\r\r--- GoldED+/LNX 1.1.5\r";
+        IString text = "Hello " + firstName(to.name) + "!\r\r" + body + "\r\rRegards,\r" + from.name +
+                       "\r\r--- GoldED+/LNX 1.1.5\r";
         if (echo_)
-            text += " * Origin: Somewhere in Fidonet (" + msgidAddress(from.address) + ")\rSEEN-BY: 240/5 10 12 20\r\x01PATH: " +
-                    IString::number(from.address.net) + "/" + IString::number(from.address.node) + " 240/5\r";
+            text += " * Origin: Somewhere in Fidonet (" + msgidAddress(from.address) +
+                    ")\rSEEN-BY: 240/5 10 12 20\r\x01PATH: " + IString::number(from.address.net) + "/" +
+                    IString::number(from.address.node) + " 240/5\r";
         message.text = text.str();
         messages_.push_back(message);
     }

@@ -41,17 +41,16 @@ bool appendMessages(const std::string& path, std::int16_t format, const std::vec
             break;
         }
         auto textLength = static_cast<std::uint32_t>(message.text.size());
-        written = created->writeMessage(0, &message.header, message.text.data(), textLength, textLength,
-                                        static_cast<std::uint32_t>(message.control.size()),
-                                        message.control.data()) == 0;
+        written =
+            created->writeMessage(0, &message.header, message.text.data(), textLength, textLength,
+                                  static_cast<std::uint32_t>(message.control.size()), message.control.data()) == 0;
         written = created->closeMessage() == 0 && written;
         if (!written) break;
     }
     return area->closeMessageArea() == 0 && written;
 }
 
-ConfigFileWriter::ConfigFileWriter(const std::string& fileName, const IString& sysopName,
-                                   const IString& squishCfgPath)
+ConfigFileWriter::ConfigFileWriter(const std::string& fileName, const IString& sysopName, const IString& squishCfgPath)
     : out_(fileName, std::ios::binary | std::ios::trunc) {
     unsigned char magic[4];
     encodeUInt32(magic, CONFIG_MAGIC);

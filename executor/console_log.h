@@ -43,4 +43,3 @@ void releaseHeldOutput();
 
 // Writes what both outputs gathered: the log first, then the console.
 void flushOutput();
-

@@ -26,9 +26,8 @@ struct Switch {
 };
 
 const Switch SWITCHES[] = {
-    {"-m", &RunMoveJobs},     {"-f", &RunForwardJobs}, {"-r", &RunRejectJobs},
-    {"-c", &RunCopyJobs},     {"-k", &RunKillJobs},    {"-d", &ShowCriteria},
-    {"-a", &ScanAllMessages}, {"-t", &TestMode},       {"-w", &WaitForKey},
+    {"-m", &RunMoveJobs},  {"-f", &RunForwardJobs},  {"-r", &RunRejectJobs}, {"-c", &RunCopyJobs}, {"-k", &RunKillJobs},
+    {"-d", &ShowCriteria}, {"-a", &ScanAllMessages}, {"-t", &TestMode},      {"-w", &WaitForKey},
 };
 
 void setSwitch(const IString& argument) {
@@ -48,8 +47,7 @@ bool takeLock(NamedLock& lock) {
         consoleLine("MutexCreateError: " + IString::number(lock.errorNumber()));
         consoleLine(lock.problem().c_str());
         return false;
-    case NamedLock::OpenResult::Opened:
-        break;
+    case NamedLock::OpenResult::Opened: break;
     }
     if (!lock.tryAcquire()) {
         consoleLine("Corvander/2 is running in another task!");
@@ -71,9 +69,8 @@ void startLog() {
 int startLibrary() {
     ApiInfo info;
     info.requestedVersion = 0;
-    info.defaultZone = OwnAddressList.first != OwnAddressList.end
-                           ? static_cast<std::uint16_t>(OwnAddressList.first->address.zone)
-                           : 0;
+    info.defaultZone =
+        OwnAddressList.first != OwnAddressList.end ? static_cast<std::uint16_t>(OwnAddressList.first->address.zone) : 0;
     if (startMessageApi(info) == 0) return 0;
     consoleLine("\aCan't open MsgApi!!");
     logLine("Can't open MsgApi");

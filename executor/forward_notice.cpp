@@ -107,11 +107,13 @@ bool writeNewMessage(DestinationArea& destination, const NewMessage& message, co
 bool readSourceText(AreaHandle& sourceArea, std::uint32_t number, std::string& text) {
     std::unique_ptr<MessageHandle> message = sourceArea.openMessage(OPEN_READ, number);
     if (!message) {
-        reportBoth("\aCan't open message #" + IString::number(number), "\aCan't open message #" + IString::number(number));
+        reportBoth("\aCan't open message #" + IString::number(number),
+                   "\aCan't open message #" + IString::number(number));
         return false;
     }
     text.assign(message->messageTextLength(), '\0');
-    std::int64_t read = message->readMessage(nullptr, 0, static_cast<std::uint32_t>(text.size()), text.data(), 0, nullptr);
+    std::int64_t read =
+        message->readMessage(nullptr, 0, static_cast<std::uint32_t>(text.size()), text.data(), 0, nullptr);
     message->closeMessage();
     if (read < 0) {
         reportBoth("Can't read message", "Can't read message");
@@ -167,11 +169,11 @@ bool forwardMessage(ForwardJob& job, AreaHandle& sourceArea, std::uint32_t numbe
     IString replyLines = job.directForward ? IString() : replyControlLines(headerText(header.fromName), header.origin);
     forward.control = newMessageControl(destination.area().format, forward.header.origin, forward.header.destination,
                                         mainAddress().zone, replyLines, ProgramId);
-    forward.text = ">Note: Message forwarded (from " + source.tag + ") by " + ProgramId + "\r" + dashLine() +
-                   ">Originally from: " + fromLine(header) + "\r>             to: " + toLine(header) + "\r" +
-                   dashLine() +
-                   quotedMessageBody(job.textOnTop != 0, job.appendText, cutSourceText(sourceText.data(), sourceText.size()),
-                                     destination.area().format, forward.header.origin, ProgramId);
+    forward.text =
+        ">Note: Message forwarded (from " + source.tag + ") by " + ProgramId + "\r" + dashLine() +
+        ">Originally from: " + fromLine(header) + "\r>             to: " + toLine(header) + "\r" + dashLine() +
+        quotedMessageBody(job.textOnTop != 0, job.appendText, cutSourceText(sourceText.data(), sourceText.size()),
+                          destination.area().format, forward.header.origin, ProgramId);
     return writeNewMessage(destination, forward, FORWARD_FAILURES);
 }
 
@@ -181,9 +183,9 @@ bool writeRejectNotice(RejectJob& job, const MessageHeader& header, const std::s
     notice.header = rejectHeader(job, header);
     notice.control = newMessageControl(destination.area().format, notice.header.origin, notice.header.destination,
                                        mainAddress().zone, IString(), ProgramId);
-    notice.text = ">Note: Message rejected by " + ProgramId + "\r" + dashLine() + ">   Originally to: " + toLine(header) +
-                  "\r" + ">Original Subject: " + headerText(header.subject) + "\r" +
-                  dashLine() +
+    notice.text = ">Note: Message rejected by " + ProgramId + "\r" + dashLine() +
+                  ">   Originally to: " + toLine(header) + "\r" + ">Original Subject: " + headerText(header.subject) +
+                  "\r" + dashLine() +
                   quotedMessageBody(job.textOnTop != 0, job.appendText, cutSourceText(text.data(), text.size()),
                                     destination.area().format, notice.header.origin, ProgramId);
     return writeNewMessage(destination, notice, REJECT_FAILURES);

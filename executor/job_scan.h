@@ -205,8 +205,8 @@ bool JobScan<Job>::lookUpAreas() {
 
 template <class Job>
 bool JobScan<Job>::selectsByRecipientAlone() const {
-    return source->format == AREA_FORMAT_SQUISH && job.fromName == "*" && job.toName != "*" &&
-           job.subject == "*" && job.fromAddress.zone == -1 && job.toAddress.zone == -1;
+    return source->format == AREA_FORMAT_SQUISH && job.fromName == "*" && job.toName != "*" && job.subject == "*" &&
+           job.fromAddress.zone == -1 && job.toAddress.zone == -1;
 }
 
 template <class Job>
@@ -300,7 +300,8 @@ bool JobScan<Job>::mayChangeSource() {
     if (change == SourceChange::None) return true;
     bool may = true;
     if (source->format == AREA_FORMAT_SQUISH) {
-        if (!sourceChecked_) may = mayWrite(nativePath(source->path + ".sqd")) && mayWrite(nativePath(source->path + ".sqi"));
+        if (!sourceChecked_)
+            may = mayWrite(nativePath(source->path + ".sqd")) && mayWrite(nativePath(source->path + ".sqi"));
         sourceChecked_ = true;
     } else if (change == SourceChange::Delete) {
         if (!sourceChecked_) may = mayWrite(nativePath(source->path));

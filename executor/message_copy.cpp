@@ -31,16 +31,15 @@ int writeCopy(MessageHandle& copy, const StoredMessage& message, const IString& 
     if (copy.writeMessage(0, &message.header, nullptr, 0, totalLength,
                           static_cast<std::uint32_t>(message.control.size()), message.control.data()) != 0)
         return -1;
-    if (!note.isEmpty() &&
-        copy.writeMessage(1, nullptr, note.c_str(), static_cast<std::uint32_t>(note.length()), totalLength, 0, nullptr) != 0)
+    if (!note.isEmpty() && copy.writeMessage(1, nullptr, note.c_str(), static_cast<std::uint32_t>(note.length()),
+                                             totalLength, 0, nullptr) != 0)
         return -1;
     return copy.writeMessage(1, nullptr, message.text.data(), textLength, totalLength, 0, nullptr);
 }
 
 }  // namespace
 
-int copyMessageToArea(AreaHandle& source, std::uint32_t number, DestinationArea& destination,
-                      const IString& note) {
+int copyMessageToArea(AreaHandle& source, std::uint32_t number, DestinationArea& destination, const IString& note) {
     StoredMessage& message = destination.messageBuffer();
     if (!readSource(source, number, message)) return FATAL;
     message.header.attributes &= ~(ATTR_RECEIVED | ATTR_SENT | ATTR_PROCESSED);
@@ -60,8 +59,7 @@ int copyMessageToArea(AreaHandle& source, std::uint32_t number, DestinationArea&
     return 0;
 }
 
-int copyMessageToFile(AreaHandle& source, std::uint32_t number, const IString& fileName,
-                      const IString& areaTag) {
+int copyMessageToFile(AreaHandle& source, std::uint32_t number, const IString& fileName, const IString& areaTag) {
     StoredMessage message;
     if (!readSource(source, number, message)) return FATAL;
     std::ofstream report;

@@ -12,10 +12,8 @@
 
 // Copies message `number` of `source` into `destination`, `note` (when not
 // empty) ahead of its text; received, sent and processed are cleared.
-int copyMessageToArea(AreaHandle& source, std::uint32_t number, DestinationArea& destination,
-                      const IString& note);
+int copyMessageToArea(AreaHandle& source, std::uint32_t number, DestinationArea& destination, const IString& note);
 
 // Appends message `number` of `source` to the report file `fileName`, showing
 // `areaTag` as its area. A file that does not open gives 255 without a report.
-int copyMessageToFile(AreaHandle& source, std::uint32_t number, const IString& fileName,
-                      const IString& areaTag);
+int copyMessageToFile(AreaHandle& source, std::uint32_t number, const IString& fileName, const IString& areaTag);

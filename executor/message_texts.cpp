@@ -62,8 +62,8 @@ IString replyControlLines(const IString& fromName, const FidoAddress& origin) {
 
 IString dashLine() { return ">" + IString(std::string(65, '-')) + "\r"; }
 
-IString quotedMessageBody(bool textOnTop, const IString& appendText, const IString& cutText,
-                          std::int16_t format, const FidoAddress& origin, const IString& programId) {
+IString quotedMessageBody(bool textOnTop, const IString& appendText, const IString& cutText, std::int16_t format,
+                          const FidoAddress& origin, const IString& programId) {
     IString body;
     if (textOnTop) body += appendText + "\r";
     body += ">Original text:\r\r";
@@ -86,13 +86,9 @@ DosStamp dosStamp(int year, int month, int day, std::int32_t secondsOfDay) {
 
 IString reportHeading(const MessageHeader& header, const IString& areaTag) {
     IString rule(std::string(57, '-'));
-    return rule + "\n" +
-           "Message from :" + headerText(header.fromName) + ", " +
-           formatAddress(header.origin, false) + "\n" +
-           "        Area :" + areaTag + "\n" +
-           "          to :" + headerText(header.toName) + ", " +
-           formatAddress(header.destination, false) + "\n" +
-           "     Subject :" + headerText(header.subject) + "\n" +
+    return rule + "\n" + "Message from :" + headerText(header.fromName) + ", " + formatAddress(header.origin, false) +
+           "\n" + "        Area :" + areaTag + "\n" + "          to :" + headerText(header.toName) + ", " +
+           formatAddress(header.destination, false) + "\n" + "     Subject :" + headerText(header.subject) + "\n" +
            rule + "\n\n";
 }
 

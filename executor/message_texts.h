@@ -28,8 +28,8 @@ IString replyControlLines(const IString& fromName, const FidoAddress& origin);
 // What follows the quoted header block in a forward or notice: the append
 // text (on top or at the end), the cut source text, the tear line and, in
 // Squish areas, the origin line.
-IString quotedMessageBody(bool textOnTop, const IString& appendText, const IString& cutText,
-                          std::int16_t format, const FidoAddress& origin, const IString& programId);
+IString quotedMessageBody(bool textOnTop, const IString& appendText, const IString& cutText, std::int16_t format,
+                          const FidoAddress& origin, const IString& programId);
 
 // ">" followed by 65 dashes and '\r'.
 IString dashLine();

@@ -19,14 +19,11 @@ struct JobKind<RejectJob> {
         case ReadResult::NotOpened:
             reportLine("\aCan't open message #" + IString::number(scan.number));
             return ActionOutcome::RunEnds;
-        case ReadResult::NotRead:
-            reportLine("Can't read message");
-            return ActionOutcome::RunEnds;
-        case ReadResult::Read:
-            break;
+        case ReadResult::NotRead: reportLine("Can't read message"); return ActionOutcome::RunEnds;
+        case ReadResult::Read: break;
         }
         return writeRejectNotice(scan.job, message.header, message.text, scan.destinationArea) ? ActionOutcome::Done
-                                                                                              : ActionOutcome::RunEnds;
+                                                                                               : ActionOutcome::RunEnds;
     }
 };
 

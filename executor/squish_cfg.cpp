@@ -21,8 +21,7 @@ bool takeAreaLine(const std::string& line, AreaKind kind) {
 }
 
 void takeAddressLine(const std::string& line) {
-    if (std::optional<IString> address = squishCfgWord(line, 2))
-        appendOwnAddress()->address = parseAddress(*address);
+    if (std::optional<IString> address = squishCfgWord(line, 2)) appendOwnAddress()->address = parseAddress(*address);
 }
 
 }  // namespace

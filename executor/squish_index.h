@@ -11,5 +11,4 @@
 
 // The message ids of the index records whose name hash equals `hash`, in file
 // order; none when the index file cannot be read or is not a regular file.
-std::optional<std::vector<std::uint32_t>> readIndexCandidates(const IString& indexFileName,
-                                                              std::uint32_t hash);
+std::optional<std::vector<std::uint32_t>> readIndexCandidates(const IString& indexFileName, std::uint32_t hash);

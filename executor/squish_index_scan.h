@@ -15,8 +15,8 @@
 // each report after the subject.
 template <class Job>
 void scanSquishIndex(JobScan<Job>& scan, const std::vector<IString>& extraLines) {
-    std::optional<std::vector<std::uint32_t>> candidates =
-        readIndexCandidates(scan.source->path + ".sqi", squishNameHash(scan.job.toName.c_str(), scan.job.toName.length()));
+    std::optional<std::vector<std::uint32_t>> candidates = readIndexCandidates(
+        scan.source->path + ".sqi", squishNameHash(scan.job.toName.c_str(), scan.job.toName.length()));
     if (!candidates) {
         reportLine("Can't open " + scan.source->tag + "!");
         return;

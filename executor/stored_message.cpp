@@ -10,6 +10,7 @@ ReadResult readStoredMessage(AreaHandle& area, std::uint32_t number, StoredMessa
                             static_cast<std::uint32_t>(message.control.size()), message.control.data());
     handle->closeMessage();
     if (textRead < 0) return ReadResult::NotRead;
-    if (static_cast<std::uint64_t>(textRead) < message.text.size()) message.text.resize(static_cast<std::size_t>(textRead));
+    if (static_cast<std::uint64_t>(textRead) < message.text.size())
+        message.text.resize(static_cast<std::size_t>(textRead));
     return ReadResult::Read;
 }

@@ -19,7 +19,7 @@ namespace {
 
 bool EndEntryDefaults = false;
 
-} // namespace
+}  // namespace
 
 namespace list_detail {
 
@@ -34,7 +34,7 @@ void prepareRecord(AreaGroup& group, bool) {
     group.memberEnd = end;
 }
 
-} // namespace list_detail
+}  // namespace list_detail
 
 void clearMembers(AreaGroup& group) {
     AreaListNode* member = group.memberFirst;

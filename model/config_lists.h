@@ -34,9 +34,9 @@ extern RecordList<AreaGroup> AreaGroupList;
 extern RecordList<AreaListNode> AreaList;  // area tags of the squish.cfg last read
 
 extern IString SysopName;
-extern IString SquishCfgPath;    // directory of squish.cfg
-extern IString LogFile;          // the executor's log file name
-extern IString LoadedSquishCfg;  // full path of the squish.cfg that AreaList holds
+extern IString SquishCfgPath;        // directory of squish.cfg
+extern IString LogFile;              // the executor's log file name
+extern IString LoadedSquishCfg;      // full path of the squish.cfg that AreaList holds
 extern std::int32_t ConfigModified;  // unsaved changes
 extern std::int32_t OldFormatLoad;   // the file being loaded has the older layout
 
@@ -83,7 +83,7 @@ void prepareRecord(JobCommon<Job>& job, bool withDefaults) {
     job.exceptionEnd = end;
     if (withDefaults) static_cast<Job&>(job).setDefaults();
 }
-} // namespace list_detail
+}  // namespace list_detail
 
 // A new, unlinked record with its own sub-list holding only its end entry (a
 // job's exception list, a group's member list). With `withDefaults` a job or

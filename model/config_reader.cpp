@@ -33,8 +33,10 @@ public:
 
     // Fields that the older layout lacks read as 0 there.
     void numberAbsentInOldFormat(std::int32_t& value) {
-        if (OldFormatLoad) value = 0;
-        else number(value);
+        if (OldFormatLoad)
+            value = 0;
+        else
+            number(value);
     }
 
     void byteAbsentInOldFormat(std::uint8_t& value) {
@@ -98,7 +100,7 @@ void readException(RecordList<Job>& list, std::istream& in) {
     appendException(*list.current)->readFrom(in);
 }
 
-} // namespace
+}  // namespace
 
 IString readLine(std::istream& in) {
     std::string line;

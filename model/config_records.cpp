@@ -9,7 +9,7 @@ namespace {
 
 const FidoAddress ANY_ADDRESS{-1, -1, -1, -1};
 
-} // namespace
+}  // namespace
 
 std::uint64_t RecordIdentity::next() {
     static std::atomic<std::uint64_t> last{0};

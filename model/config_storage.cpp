@@ -13,8 +13,10 @@ namespace {
 void readRecords(std::istream& in) {
     constexpr int LEGACY_BODY_BYTES = 8;
     for (int tag = in.get(); tag != std::istream::traits_type::eof(); tag = in.get()) {
-        if (tag == TAG_LEGACY) in.ignore(LEGACY_BODY_BYTES);
-        else readConfigurationRecord(tag, in);
+        if (tag == TAG_LEGACY)
+            in.ignore(LEGACY_BODY_BYTES);
+        else
+            readConfigurationRecord(tag, in);
     }
 }
 
@@ -42,7 +44,7 @@ void writeJobs(std::ostream& out, RecordList<Job>& list, int jobTag, int excepti
     }
 }
 
-} // namespace
+}  // namespace
 
 std::string configurationBytes() {
     std::ostringstream out(std::ios::binary);
@@ -96,6 +98,8 @@ bool loadConfiguration(const IString& fileName, ConfigNotices& notices) {
 }
 
 void saveConfiguration(const IString& fileName, ConfigNotices& notices) {
-    if (replaceFileContents(nativePath(fileName), configurationBytes())) ConfigModified = 0;
-    else notices.saveFailed(fileName);
+    if (replaceFileContents(nativePath(fileName), configurationBytes()))
+        ConfigModified = 0;
+    else
+        notices.saveFailed(fileName);
 }

@@ -34,8 +34,7 @@ public:
     }
 
     void memberList(const AreaGroup& group, const char* marker) {
-        for (const AreaListNode* member = group.memberFirst; member != group.memberEnd;
-             member = member->next)
+        for (const AreaListNode* member = group.memberFirst; member != group.memberEnd; member = member->next)
             writeLine(out_, member->tag);
         writeLine(out_, marker);
     }
@@ -54,7 +53,7 @@ void writeRecord(const Record& record, std::ostream& out) {
     recordLayout(writer, record);
 }
 
-} // namespace
+}  // namespace
 
 void writeLine(std::ostream& out, const IString& text) {
     const IString bytes = text.upToNul();

@@ -8,9 +8,7 @@
 
 namespace {
 
-bool isWhiteSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 const char* skipWhiteSpace(const char* p) {
     while (*p && isWhiteSpace(*p)) ++p;
@@ -37,7 +35,7 @@ std::int16_t numberOf(const std::string& word) {
 
 void appendPart(IString& text, std::int16_t part) { text += IString::number(part); }
 
-} // namespace
+}  // namespace
 
 FidoAddress parseAddress(const IString& text) {
     std::string words = text.str();

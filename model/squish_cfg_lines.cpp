@@ -26,7 +26,7 @@ IString directoryWithBackslash(IString path) {
     return path;
 }
 
-} // namespace
+}  // namespace
 
 IString squishCfgFileName() {
     SquishCfgPath = directoryWithBackslash(SquishCfgPath);

@@ -1,7 +1,6 @@
 #include "program_resources.h"
 
-void loadProgramResources(IResourceLibrary& library)
-{
+void loadProgramResources(IResourceLibrary& library) {
     loadStringTable(library);
     loadMenuAndAccelerators(library);
     loadHelpTables(library);

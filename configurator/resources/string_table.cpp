@@ -110,8 +110,6 @@ const StringEntry stringTable[] = {
 
 }  // namespace
 
-void loadStringTable(IResourceLibrary& library)
-{
-    for (const StringEntry& entry : stringTable)
-        library.addString(entry.id, entry.text);
+void loadStringTable(IResourceLibrary& library) {
+    for (const StringEntry& entry : stringTable) library.addString(entry.id, entry.text);
 }

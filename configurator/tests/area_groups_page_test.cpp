@@ -21,24 +21,20 @@ struct GroupView {
     int kind;
     std::vector<IString> members;
 
-    bool operator==(const GroupView& other) const
-    {
+    bool operator==(const GroupView& other) const {
         return name == other.name && kind == other.kind && members == other.members;
     }
 };
 
-void PrintTo(const GroupView& group, std::ostream* out)
-{
+void PrintTo(const GroupView& group, std::ostream* out) {
     *out << "{" << group.name << ", kind " << group.kind << ",";
-    for (const IString& member : group.members)
-        *out << " " << member;
+    for (const IString& member : group.members) *out << " " << member;
     *out << "}";
 }
 
 using Groups = std::vector<GroupView>;
 
-Groups groupViews()
-{
+Groups groupViews() {
     Groups groups;
     for (AreaGroup* group = AreaGroupList.first; group != AreaGroupList.end; group = group->next) {
         GroupView view{group->name, group->kind, {}};
@@ -49,28 +45,23 @@ Groups groupViews()
     return groups;
 }
 
-void addGroup(const GroupView& view)
-{
+void addGroup(const GroupView& view) {
     AreaGroup* group = appendEndEntry(AreaGroupList);
     group->name = view.name;
     group->kind = static_cast<AreaGroupKind>(view.kind);
-    for (const IString& member : view.members)
-        appendMember(*group)->tag = member;
+    for (const IString& member : view.members) appendMember(*group)->tag = member;
     AreaGroupList.current = group;
 }
 
 // The position of the current group; -1 for the end entry.
-long lineOfCurrent()
-{
+long lineOfCurrent() {
     long line = 0;
     for (AreaGroup* group = AreaGroupList.first; group != AreaGroupList.end; group = group->next, ++line)
-        if (group == AreaGroupList.current)
-            return line;
+        if (group == AreaGroupList.current) return line;
     return -1;
 }
 
-bool endEntryIsEmpty()
-{
+bool endEntryIsEmpty() {
     const AreaGroup* end = AreaGroupList.end;
     return end->memberFirst == end->memberEnd && end->name.isEmpty();
 }
@@ -91,36 +82,30 @@ const Groups THREE_GROUPS = {
 
 class AreaGroupsPageTest : public ProgramTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ProgramTest::SetUp();
         writeFileBytes(dir.file("squish.cfg"), SQUISH_CFG);
         SquishCfgPath = dir.path().string().c_str();
     }
 
     // Opens a configuration window and turns to the Area Groups page.
-    AreaGroupsPage* openPage()
-    {
+    AreaGroupsPage* openPage() {
         IFrameWindow* frame = openConfigurationWindow();
-        if (!frame)
-            return nullptr;
+        if (!frame) return nullptr;
         auto* notebook = dynamic_cast<ConfigNotebook*>(frame->client());
         notebook->turnToPage(notebook->pageHandle(1));
         processEvents();
         return findWindowAs<AreaGroupsPage>(frame, 1002);
     }
 
-    void openWith(const Groups& groups)
-    {
-        for (const GroupView& group : groups)
-            addGroup(group);
+    void openWith(const Groups& groups) {
+        for (const GroupView& group : groups) addGroup(group);
         page = openPage();
         ASSERT_NE(page, nullptr);
     }
 
     template <class Window = IWindow>
-    Window* control(unsigned long id, AreaGroupsPage* on = nullptr)
-    {
+    Window* control(unsigned long id, AreaGroupsPage* on = nullptr) {
         return findWindowAs<Window>(on ? on : page, id);
     }
     IComboBox* combo(AreaGroupsPage* on = nullptr) { return control<IComboBox>(4114, on); }
@@ -130,41 +115,32 @@ protected:
     void press(unsigned long id, AreaGroupsPage* on = nullptr) { control<IPushButton>(id, on)->click(); }
     bool deleteEnabled(AreaGroupsPage* on = nullptr) { return control(4101, on)->isEnabled(); }
 
-    std::vector<IString> lines(IListBox* list)
-    {
+    std::vector<IString> lines(IListBox* list) {
         std::vector<IString> texts;
-        for (long i = 0; i < list->count(); ++i)
-            texts.push_back(list->itemText(i));
+        for (long i = 0; i < list->count(); ++i) texts.push_back(list->itemText(i));
         return texts;
     }
-    std::vector<IString> comboLines(AreaGroupsPage* on = nullptr)
-    {
+    std::vector<IString> comboLines(AreaGroupsPage* on = nullptr) {
         std::vector<IString> texts;
-        for (long i = 0; i < combo(on)->count(); ++i)
-            texts.push_back(combo(on)->itemText(i));
+        for (long i = 0; i < combo(on)->count(); ++i) texts.push_back(combo(on)->itemText(i));
         return texts;
     }
-    int checkedKind()
-    {
+    int checkedKind() {
         for (int kind = 0; kind < 4; ++kind)
-            if (kindButton(kind)->isSelected())
-                return kind;
+            if (kindButton(kind)->isSelected()) return kind;
         return -1;
     }
 
     // Selects these lines of the Available list (and only these), then presses ADD.
-    void add(const std::vector<long>& availableLines)
-    {
+    void add(const std::vector<long>& availableLines) {
         available()->deselectAll();
-        for (long line : availableLines)
-            available()->select(line);
+        for (long line : availableLines) available()->select(line);
         press(4106);
     }
 
     // Saves the configuration with File Save, loads the file with the model
     // and returns the groups read from it.
-    Groups savedAndLoaded()
-    {
+    Groups savedAndLoaded() {
         mainWindow->fileName = dir.file("tulm2.cfg").c_str();
         EXPECT_TRUE(sendCommand(5003));
         EXPECT_EQ(ConfigModified, 0);
@@ -179,8 +155,7 @@ protected:
 
 }  // namespace
 
-TEST_F(AreaGroupsPageTest, ShowsItsControlsAndTheAreaTagsOfSquishCfg)
-{
+TEST_F(AreaGroupsPageTest, ShowsItsControlsAndTheAreaTagsOfSquishCfg) {
     openWith({});
     struct Case {
         unsigned long id;
@@ -223,12 +198,11 @@ TEST_F(AreaGroupsPageTest, ShowsItsControlsAndTheAreaTagsOfSquishCfg)
     EXPECT_EQ(checkedKind(), -1);
     EXPECT_EQ(combo()->count(), 0);
     // AreaList order, duplicates included.
-    EXPECT_EQ(lines(available()), (std::vector<IString>{"NETMAIL", "FIDO.SYSOP", "Fido.Sysop", "FIDO.CHAT",
-                                                         "FIDO.CHAT", "LOCAL"}));
+    EXPECT_EQ(lines(available()),
+              (std::vector<IString>{"NETMAIL", "FIDO.SYSOP", "Fido.Sysop", "FIDO.CHAT", "FIDO.CHAT", "LOCAL"}));
 }
 
-TEST_F(AreaGroupsPageTest, SavingANewGroupWithAKindAndTwoTags)
-{
+TEST_F(AreaGroupsPageTest, SavingANewGroupWithAKindAndTwoTags) {
     openWith({});
     SourceCombosFilled = 0x1F;
     ConfigModified = 0;
@@ -249,8 +223,7 @@ TEST_F(AreaGroupsPageTest, SavingANewGroupWithAKindAndTwoTags)
     EXPECT_EQ(savedAndLoaded(), (Groups{{"Two echos", 1, {"FIDO.CHAT", "FIDO.SYSOP"}}}));
 }
 
-TEST_F(AreaGroupsPageTest, AddTakesEachTextOnceAndKeepsTagsThatDifferInCase)
-{
+TEST_F(AreaGroupsPageTest, AddTakesEachTextOnceAndKeepsTagsThatDifferInCase) {
     openWith(THREE_GROUPS);
     combo()->select(2);  // "Everything": no members
     struct Case {
@@ -272,8 +245,7 @@ TEST_F(AreaGroupsPageTest, AddTakesEachTextOnceAndKeepsTagsThatDifferInCase)
     EXPECT_EQ(groupViews(), THREE_GROUPS);
 }
 
-TEST_F(AreaGroupsPageTest, DelRemovesTheSelectedLinesOnly)
-{
+TEST_F(AreaGroupsPageTest, DelRemovesTheSelectedLinesOnly) {
     openWith({{"Many", 0, {"A", "B", "C", "D"}}});
     struct Case {
         std::vector<long> selectedLines;
@@ -286,8 +258,7 @@ TEST_F(AreaGroupsPageTest, DelRemovesTheSelectedLinesOnly)
     };
     for (const Case& c : cases) {
         selectedTags()->deselectAll();
-        for (long line : c.selectedLines)
-            selectedTags()->select(line);
+        for (long line : c.selectedLines) selectedTags()->select(line);
         press(4116);
         EXPECT_EQ(lines(selectedTags()), c.left);
         EXPECT_TRUE(available()->hasFocus());
@@ -295,8 +266,7 @@ TEST_F(AreaGroupsPageTest, DelRemovesTheSelectedLinesOnly)
     EXPECT_EQ(groupViews(), (Groups{{"Many", 0, {"A", "B", "C", "D"}}}));
 }
 
-TEST_F(AreaGroupsPageTest, SelectAllSelectsEveryLineAndChangesNoRecord)
-{
+TEST_F(AreaGroupsPageTest, SelectAllSelectsEveryLineAndChangesNoRecord) {
     openWith({{"Many", 2, {"A", "B", "C"}}});
     ConfigModified = 0;
     press(4105);
@@ -307,8 +277,7 @@ TEST_F(AreaGroupsPageTest, SelectAllSelectsEveryLineAndChangesNoRecord)
     EXPECT_EQ(ConfigModified, 0);
 }
 
-TEST_F(AreaGroupsPageTest, SaveOverASelectedGroupReplacesItsMembersAndKeepsItsName)
-{
+TEST_F(AreaGroupsPageTest, SaveOverASelectedGroupReplacesItsMembersAndKeepsItsName) {
     openWith(THREE_GROUPS);
     combo()->select(1);
     EXPECT_EQ(lines(selectedTags()), (std::vector<IString>{"FIDO.CHAT", "LOCAL"}));
@@ -330,8 +299,7 @@ TEST_F(AreaGroupsPageTest, SaveOverASelectedGroupReplacesItsMembersAndKeepsItsNa
     EXPECT_EQ(savedAndLoaded(), expected);
 }
 
-TEST_F(AreaGroupsPageTest, SaveWithoutANameChangesNoGroup)
-{
+TEST_F(AreaGroupsPageTest, SaveWithoutANameChangesNoGroup) {
     openWith({});
     ConfigModified = 0;
     SourceCombosFilled = 0x1F;
@@ -344,8 +312,7 @@ TEST_F(AreaGroupsPageTest, SaveWithoutANameChangesNoGroup)
     EXPECT_TRUE(savedAndLoaded().empty());
 }
 
-TEST_F(AreaGroupsPageTest, DeleteSelectsTheGroupThatTakesThePlaceOfTheDeletedOne)
-{
+TEST_F(AreaGroupsPageTest, DeleteSelectsTheGroupThatTakesThePlaceOfTheDeletedOne) {
     struct Case {
         const char* what;
         Groups before;
@@ -383,8 +350,7 @@ TEST_F(AreaGroupsPageTest, DeleteSelectsTheGroupThatTakesThePlaceOfTheDeletedOne
     }
 }
 
-TEST_F(AreaGroupsPageTest, TypingANameMakesANewGroupOnSave)
-{
+TEST_F(AreaGroupsPageTest, TypingANameMakesANewGroupOnSave) {
     struct Case {
         const char* typed;
         int clickedKind;  // -1: none; the shown group's kind stays checked
@@ -392,7 +358,7 @@ TEST_F(AreaGroupsPageTest, TypingANameMakesANewGroupOnSave)
     } cases[] = {
         {"Sysops", -1, {"Sysops", 1, {"FIDO.SYSOP", "Fido.Sysop"}}},
         {"Chat", 3, {"Chat", 3, {"FIDO.SYSOP", "Fido.Sysop"}}},  // no check for a name in use
-        {"Ev", 0, {"Ev", 0, {"FIDO.SYSOP", "Fido.Sysop"}}},       // not completed to "Everything"
+        {"Ev", 0, {"Ev", 0, {"FIDO.SYSOP", "Fido.Sysop"}}},      // not completed to "Everything"
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -409,8 +375,7 @@ TEST_F(AreaGroupsPageTest, TypingANameMakesANewGroupOnSave)
         EXPECT_EQ(checkedKind(), 1);
         EXPECT_FALSE(deleteEnabled());
         add({2});
-        if (c.clickedKind >= 0)
-            kindButton(c.clickedKind)->click();
+        if (c.clickedKind >= 0) kindButton(c.clickedKind)->click();
         press(4111);
 
         Groups expected = THREE_GROUPS;
@@ -423,8 +388,7 @@ TEST_F(AreaGroupsPageTest, TypingANameMakesANewGroupOnSave)
     }
 }
 
-TEST_F(AreaGroupsPageTest, ANewGroupSavedWithoutAKindIsAllSelected)
-{
+TEST_F(AreaGroupsPageTest, ANewGroupSavedWithoutAKindIsAllSelected) {
     openWith({});
     EXPECT_EQ(checkedKind(), -1);
     typeInto(combo(), "Plain");
@@ -435,8 +399,7 @@ TEST_F(AreaGroupsPageTest, ANewGroupSavedWithoutAKindIsAllSelected)
     EXPECT_EQ(savedAndLoaded(), (Groups{{"Plain", 0, {"NETMAIL"}}}));
 }
 
-TEST_F(AreaGroupsPageTest, WhileNoGroupIsShownTheKindStaysAsItWas)
-{
+TEST_F(AreaGroupsPageTest, WhileNoGroupIsShownTheKindStaysAsItWas) {
     openWith({{"Netmail", 2, {}}});
     EXPECT_EQ(checkedKind(), 2);
     press(4101);
@@ -448,8 +411,7 @@ TEST_F(AreaGroupsPageTest, WhileNoGroupIsShownTheKindStaysAsItWas)
     EXPECT_EQ(savedAndLoaded(), (Groups{{"Next", 2, {}}}));
 }
 
-TEST_F(AreaGroupsPageTest, AGroupWithAnUnknownKindKeepsIt)
-{
+TEST_F(AreaGroupsPageTest, AGroupWithAnUnknownKindKeepsIt) {
     openWith({{"Odd", 7, {"NETMAIL"}}});
     EXPECT_EQ(checkedKind(), -1);
     add({5});
@@ -458,8 +420,7 @@ TEST_F(AreaGroupsPageTest, AGroupWithAnUnknownKindKeepsIt)
     EXPECT_EQ(savedAndLoaded(), (Groups{{"Odd", 7, {"NETMAIL", "LOCAL"}}}));
 }
 
-TEST_F(AreaGroupsPageTest, SaveAndDeleteActOnTheSelectedLineAfterFileSave)
-{
+TEST_F(AreaGroupsPageTest, SaveAndDeleteActOnTheSelectedLineAfterFileSave) {
     openWith(THREE_GROUPS);
     combo()->select(1);
     mainWindow->fileName = dir.file("first.cfg").c_str();
@@ -484,8 +445,7 @@ TEST_F(AreaGroupsPageTest, SaveAndDeleteActOnTheSelectedLineAfterFileSave)
     EXPECT_EQ(savedAndLoaded(), expected);
 }
 
-TEST_F(AreaGroupsPageTest, ACommandOnAnOutdatedComboOnlyRefreshesThePage)
-{
+TEST_F(AreaGroupsPageTest, ACommandOnAnOutdatedComboOnlyRefreshesThePage) {
     struct Case {
         const char* what;
         bool changeOnSecondPage;
@@ -539,8 +499,7 @@ TEST_F(AreaGroupsPageTest, ACommandOnAnOutdatedComboOnlyRefreshesThePage)
             EXPECT_EQ(ConfigModified, 0);
             EXPECT_EQ(SourceCombosFilled, 0x1F);
             std::vector<IString> names;
-            for (const GroupView& group : c.after)
-                names.push_back(group.name);
+            for (const GroupView& group : c.after) names.push_back(group.name);
             EXPECT_EQ(comboLines(), names);
             EXPECT_EQ(combo()->selection(), lineOfCurrent());
             EXPECT_EQ(savedAndLoaded(), c.after);
@@ -548,8 +507,7 @@ TEST_F(AreaGroupsPageTest, ACommandOnAnOutdatedComboOnlyRefreshesThePage)
     }
 }
 
-TEST_F(AreaGroupsPageTest, RefreshShowsTheCurrentGroup)
-{
+TEST_F(AreaGroupsPageTest, RefreshShowsTheCurrentGroup) {
     openWith(THREE_GROUPS);
     IFrameWindow* firstFrame = visibleFrames(CONFIGURATION_WINDOW).back();
     auto* notebook = dynamic_cast<ConfigNotebook*>(firstFrame->client());

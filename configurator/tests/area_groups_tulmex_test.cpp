@@ -25,9 +25,9 @@ struct ExampleArea {
 
 // The areas of the example node, in squish.cfg order.
 const ExampleArea EXAMPLE_AREAS[] = {
-    {"NETMAIL", "mail/netmail", AREA_FORMAT_MSG},    {"BAD_MSGS", "mail/bad", AREA_FORMAT_MSG},
+    {"NETMAIL", "mail/netmail", AREA_FORMAT_MSG},        {"BAD_MSGS", "mail/bad", AREA_FORMAT_MSG},
     {"FIDO.SYSOP", "mail/fidosyso", AREA_FORMAT_SQUISH}, {"FIDO.CHAT", "mail/fidochat", AREA_FORMAT_SQUISH},
-    {"OS2.PROG", "mail/os2prog", AREA_FORMAT_SQUISH}, {"PERSONAL", "mail/personal", AREA_FORMAT_SQUISH},
+    {"OS2.PROG", "mail/os2prog", AREA_FORMAT_SQUISH},    {"PERSONAL", "mail/personal", AREA_FORMAT_SQUISH},
     {"ARCHIVE", "mail/archive", AREA_FORMAT_SQUISH},
 };
 
@@ -47,8 +47,7 @@ const GroupCase GROUPS[] = {
 // Subjects reported per job comment and source area, from tulmex's console.
 using Reports = std::map<std::string, std::map<std::string, std::vector<std::string>>>;
 
-Reports killReports(const std::string& console)
-{
+Reports killReports(const std::string& console) {
     Reports reports;
     std::istringstream lines(console);
     std::string job;
@@ -67,8 +66,7 @@ Reports killReports(const std::string& console)
 
 class AreaGroupsTulmexTest : public ProgramTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ProgramTest::SetUp();
         node = dir.file("node");
         ASSERT_TRUE(example_node::writeExampleNode(node));
@@ -82,16 +80,14 @@ protected:
     }
 
     // Makes a group on the page as the sysop does and saves it.
-    void makeGroup(const GroupCase& group)
-    {
+    void makeGroup(const GroupCase& group) {
         auto* combo = findWindowAs<IComboBox>(page, 4114);
         auto* available = findWindowAs<IListBox>(page, 4115);
         clearByKeyboard(combo);
         typeInto(combo, group.name);
         findWindowAs<IPushButton>(page, 4110)->click();
         findWindowAs<IPushButton>(page, 4116)->click();
-        for (long line : group.availableLines)
-            available->select(line);
+        for (long line : group.availableLines) available->select(line);
         findWindowAs<IPushButton>(page, 4106)->click();
         findWindowAs<IRadioButton>(page, group.kindButton)->click();
         findWindowAs<IPushButton>(page, 4111)->click();
@@ -104,15 +100,12 @@ protected:
 
 }  // namespace
 
-TEST_F(AreaGroupsTulmexTest, AGroupSavedOnThePageIsTheSourceOfAKillJob)
-{
+TEST_F(AreaGroupsTulmexTest, AGroupSavedOnThePageIsTheSourceOfAKillJob) {
     auto* available = findWindowAs<IListBox>(page, 4115);
     std::vector<IString> tags;
-    for (long line = 0; line < available->count(); ++line)
-        tags.push_back(available->itemText(line));
+    for (long line = 0; line < available->count(); ++line) tags.push_back(available->itemText(line));
     std::vector<IString> exampleTags;
-    for (const ExampleArea& area : EXAMPLE_AREAS)
-        exampleTags.push_back(area.tag);
+    for (const ExampleArea& area : EXAMPLE_AREAS) exampleTags.push_back(area.tag);
     EXPECT_EQ(tags, exampleTags);
 
     for (const GroupCase& group : GROUPS) {
@@ -139,8 +132,7 @@ TEST_F(AreaGroupsTulmexTest, AGroupSavedOnThePageIsTheSourceOfAKillJob)
             for (const ExampleArea& area : EXAMPLE_AREAS)
                 if (std::string(area.tag) == tag) {
                     const std::vector<std::string> subjects = areaSubjects(node + "/" + area.path, area.format);
-                    if (!subjects.empty())
-                        expected[group.name][tag] = subjects;
+                    if (!subjects.empty()) expected[group.name][tag] = subjects;
                 }
     EXPECT_EQ(killReports(run.out), expected) << run.out;
     EXPECT_EQ(expected.size(), std::size(GROUPS));

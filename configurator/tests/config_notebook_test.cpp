@@ -17,26 +17,22 @@ namespace {
 class StandInPage : public ICanvas {
 public:
     explicit StandInPage(IWindow* notebook) : ICanvas(4711, notebook, notebook) {}
-    IWindow& setFocus() override
-    {
+    IWindow& setFocus() override {
         ++refreshes;
         return ICanvas::setFocus();
     }
     int refreshes = 0;
 };
 
-std::vector<IString> areaTags()
-{
+std::vector<IString> areaTags() {
     std::vector<IString> tags;
-    for (AreaListNode* node = AreaList.first; node != AreaList.end; node = node->next)
-        tags.push_back(node->tag);
+    for (AreaListNode* node = AreaList.first; node != AreaList.end; node = node->next) tags.push_back(node->tag);
     return tags;
 }
 
 // squish.cfg in `directory`; the configuration names the directory OS/2 style,
 // without the trailing backslash.
-void writeSquishCfg(const std::string& directory, const std::string& text)
-{
+void writeSquishCfg(const std::string& directory, const std::string& text) {
     writeFileBytes(directory + "/squish.cfg", text);
 }
 
@@ -44,8 +40,7 @@ const char* const REFUSAL = " seems not to be a valid path to your squish.cfg!";
 
 class NotebookTest : public ProgramTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ProgramTest::SetUp();
         frame = openConfigurationWindow();
         ASSERT_NE(frame, nullptr);
@@ -67,8 +62,7 @@ protected:
 
 }  // namespace
 
-TEST_F(NotebookTest, PagesStandInOrderWithTheirTabsAndStatusTexts)
-{
+TEST_F(NotebookTest, PagesStandInOrderWithTheirTabsAndStatusTexts) {
     struct PageCase {
         const char* tab;
         const char* status;
@@ -109,8 +103,7 @@ TEST_F(NotebookTest, PagesStandInOrderWithTheirTabsAndStatusTexts)
     EXPECT_TRUE(backgroundColorOf(notebook->window(notebook->pageHandle(0))) == IColor(255, 255, 255));
 }
 
-TEST_F(NotebookTest, TabsAndPageButtonsAreSizedFromTheFont)
-{
+TEST_F(NotebookTest, TabsAndPageButtonsAreSizedFromTheFont) {
     const IFont font = notebook->font();
     EXPECT_EQ(font.pointSize(), 10);
     const int width = font.avgCharWidth() + 4;
@@ -123,8 +116,7 @@ TEST_F(NotebookTest, TabsAndPageButtonsAreSizedFromTheFont)
     EXPECT_GE(notebook->size().height(), minimum.height());
 }
 
-TEST_F(NotebookTest, LeavingTheSystemPageReadsTheAreaTagsOfSquishCfg)
-{
+TEST_F(NotebookTest, LeavingTheSystemPageReadsTheAreaTagsOfSquishCfg) {
     std::string longLine(254, 'x');
     longLine += "NetArea PIECE path";  // the second piece of a 272-character line
     writeSquishCfg(dir.path().string(),
@@ -150,8 +142,7 @@ TEST_F(NotebookTest, LeavingTheSystemPageReadsTheAreaTagsOfSquishCfg)
     EXPECT_EQ(standIn->refreshes, 1);
 }
 
-TEST_F(NotebookTest, ADirectoryWithoutUsableSquishCfgIsRefused)
-{
+TEST_F(NotebookTest, ADirectoryWithoutUsableSquishCfgIsRefused) {
     const std::string noAreas = dir.file("no-areas");
     std::filesystem::create_directory(noAreas);
     writeSquishCfg(noAreas, "Address 2:240/5\n; EchoArea COMMENTED\n");
@@ -193,8 +184,7 @@ TEST_F(NotebookTest, ADirectoryWithoutUsableSquishCfgIsRefused)
     EXPECT_EQ(standIn->refreshes, 0);
 }
 
-TEST_F(NotebookTest, TheSameSquishCfgIsNotReadTwice)
-{
+TEST_F(NotebookTest, TheSameSquishCfgIsNotReadTwice) {
     writeSquishCfg(dir.path().string(), "EchoArea FIRST x\n");
     SquishCfgPath = IString(dir.path().string().c_str()) + "\\";
     leaveSystemPage();
@@ -209,8 +199,7 @@ TEST_F(NotebookTest, TheSameSquishCfgIsNotReadTwice)
     EXPECT_EQ(standIn->refreshes, 2);
 }
 
-TEST_F(NotebookTest, AnotherDirectoryAppendsItsTagsBehindTheEarlierOnes)
-{
+TEST_F(NotebookTest, AnotherDirectoryAppendsItsTagsBehindTheEarlierOnes) {
     const std::string first = dir.file("first");
     const std::string second = dir.file("second");
     std::filesystem::create_directory(first);
@@ -233,8 +222,7 @@ TEST_F(NotebookTest, AnotherDirectoryAppendsItsTagsBehindTheEarlierOnes)
 
 // New reads the squish.cfg of the path again at once, so that every page
 // offers its tags; leaving the System page then reads nothing more.
-TEST_F(NotebookTest, ReadingStartsAfreshAfterNew)
-{
+TEST_F(NotebookTest, ReadingStartsAfreshAfterNew) {
     writeSquishCfg(dir.path().string(), "EchoArea AREA x\n");
     SquishCfgPath = dir.path().string().c_str();
     leaveSystemPage();

@@ -15,37 +15,30 @@
 
 namespace {
 
-bool onPath(const std::string& program)
-{
+bool onPath(const std::string& program) {
     return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 // Starts `argv` with its output on /dev/null, or its standard output on
 // `outputFd`; of the other files only `keepFd` stays open. The process id, or 0.
-pid_t spawn(const std::vector<const char*>& argv, int keepFd = -1, int outputFd = -1)
-{
+pid_t spawn(const std::vector<const char*>& argv, int keepFd = -1, int outputFd = -1) {
     const pid_t pid = fork();
-    if (pid != 0)
-        return pid < 0 ? 0 : pid;
+    if (pid != 0) return pid < 0 ? 0 : pid;
     const int null = open("/dev/null", O_RDWR);
     dup2(null, STDIN_FILENO);
     dup2(outputFd >= 0 ? outputFd : null, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
     for (int fd = 3; fd < 256; ++fd)
-        if (fd != keepFd)
-            close(fd);
+        if (fd != keepFd) close(fd);
     std::vector<char*> args;
-    for (const char* arg : argv)
-        args.push_back(const_cast<char*>(arg));
+    for (const char* arg : argv) args.push_back(const_cast<char*>(arg));
     args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
 }
 
-void end(pid_t& pid)
-{
-    if (pid <= 0)
-        return;
+void end(pid_t& pid) {
+    if (pid <= 0) return;
     kill(pid, SIGTERM);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -55,19 +48,16 @@ void end(pid_t& pid)
 
 using Clock = std::chrono::steady_clock;
 
-int millisecondsUntil(Clock::time_point deadline)
-{
+int millisecondsUntil(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return static_cast<int>(std::max<long long>(0, left));
 }
 
 // The standard output of `argv`, started without a shell, read until it ends
 // or `deadline` passes (then the program is ended).
-std::string outputOf(const std::vector<const char*>& argv, Clock::time_point deadline)
-{
+std::string outputOf(const std::vector<const char*>& argv, Clock::time_point deadline) {
     int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return std::string();
+    if (pipe(pipeFds) != 0) return std::string();
     pid_t pid = spawn(argv, -1, pipeFds[1]);
     close(pipeFds[1]);
     std::string output;
@@ -82,38 +72,32 @@ std::string outputOf(const std::vector<const char*>& argv, Clock::time_point dea
 }
 
 // Reads the display number that Xvfb writes once it accepts connections.
-std::string readDisplayNumber(int fd)
-{
+std::string readDisplayNumber(int fd) {
     std::string number;
     pollfd ready{fd, POLLIN, 0};
     char c = 0;
-    while (poll(&ready, 1, 30000) == 1 && read(fd, &c, 1) == 1 && c != '\n')
-        number += c;
+    while (poll(&ready, 1, 30000) == 1 && read(fd, &c, 1) == 1 && c != '\n') number += c;
     return number;
 }
 
 }  // namespace
 
-bool DesktopSession::available()
-{
+bool DesktopSession::available() {
     for (const char* program : {"Xvfb", "openbox", "xprop", "xwininfo", "xdotool"})
-        if (!onPath(program))
-            return false;
+        if (!onPath(program)) return false;
     return true;
 }
 
 DesktopSession::~DesktopSession() { stop(); }
 
-bool DesktopSession::start()
-{
+bool DesktopSession::start() {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
         error_ = "no pipe for Xvfb";
         return false;
     }
     const std::string fd = std::to_string(pipeFds[1]);
-    server_ = spawn({"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                    pipeFds[1]);
+    server_ = spawn({"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, pipeFds[1]);
     close(pipeFds[1]);
     const std::string number = readDisplayNumber(pipeFds[0]);
     close(pipeFds[0]);
@@ -135,8 +119,7 @@ bool DesktopSession::start()
 
 // The window manager has taken the display once it announces itself on the
 // root window. A generous bound: a busy machine may take long to start it.
-bool DesktopSession::waitForWindowManager()
-{
+bool DesktopSession::waitForWindowManager() {
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
     while (Clock::now() < deadline) {
         if (outputOf({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, deadline).find("window id") != std::string::npos)
@@ -151,22 +134,18 @@ bool DesktopSession::waitForWindowManager()
     return false;
 }
 
-void DesktopSession::stop()
-{
+void DesktopSession::stop() {
     end(windowManager_);
     end(server_);
 }
 
-std::string DesktopSession::run(const std::string& command) const
-{
+std::string DesktopSession::run(const std::string& command) const {
     std::string output;
     FILE* pipe = popen(("DISPLAY=" + display_ + " " + command + " 2>/dev/null").c_str(), "r");
-    if (!pipe)
-        return output;
+    if (!pipe) return output;
     std::array<char, 4096> buffer;
     std::size_t got = 0;
-    while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), got);
+    while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), got);
     pclose(pipe);
     return output;
 }

@@ -27,8 +27,7 @@ constexpr unsigned long MWM_HINTS_DECORATIONS = 0x2;
 constexpr unsigned long MWM_FUNC_MINIMIZE = 0x8;
 constexpr unsigned long MWM_DECOR_MINIMIZE = 0x20;
 
-std::string hex(unsigned long id)
-{
+std::string hex(unsigned long id) {
     std::ostringstream text;
     text << "0x" << std::hex << id;
     return text.str();
@@ -36,8 +35,7 @@ std::string hex(unsigned long id)
 
 class DesktopTest : public ProgramTest {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         if (!DesktopSession::available()) {
             unavailable() = "Xvfb, openbox, xprop, xwininfo or xdotool is not installed (scripts/setup.sh)";
             return;
@@ -50,37 +48,30 @@ protected:
         setenv("QT_QPA_PLATFORM", "xcb", 1);
     }
 
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete session();
         session() = nullptr;
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         if (!unavailable().empty()) {
             const char* ci = std::getenv("CI");
-            if (ci && std::string(ci) == "true")
-                FAIL() << unavailable();
+            if (ci && std::string(ci) == "true") FAIL() << unavailable();
             GTEST_SKIP() << unavailable();
         }
         ProgramTest::SetUp();
         ASSERT_TRUE(waitUntil([this] { return viewable(nativeWindowId(mainWindow)); }));
     }
 
-    void TearDown() override
-    {
-        if (unavailable().empty())
-            ProgramTest::TearDown();
+    void TearDown() override {
+        if (unavailable().empty()) ProgramTest::TearDown();
     }
 
-    static DesktopSession*& session()
-    {
+    static DesktopSession*& session() {
         static DesktopSession* desktop = nullptr;
         return desktop;
     }
-    static std::string& unavailable()
-    {
+    static std::string& unavailable() {
         static std::string reason;
         return reason;
     }
@@ -90,15 +81,13 @@ protected:
     std::string property(unsigned long id, const std::string& name) { return x("xprop -id " + hex(id) + " " + name); }
     unsigned long activeWindow() { return std::strtoul(x("xdotool getactivewindow").c_str(), nullptr, 10); }
     // A value of xwininfo's report, such as "Width".
-    int windowInfo(unsigned long id, const std::string& name)
-    {
+    int windowInfo(unsigned long id, const std::string& name) {
         const std::string info = x("xwininfo -id " + hex(id));
         const std::size_t at = info.find(name + ":");
         return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + name.size() + 1);
     }
     // Saves the window as the desktop shows it, with the window manager's frame.
-    bool saveDesktopScreenshot(unsigned long id, const std::string& path)
-    {
+    bool saveDesktopScreenshot(unsigned long id, const std::string& path) {
         int left = 0, right = 0, top = 0, bottom = 0;
         const std::string extents = property(id, "_NET_FRAME_EXTENTS");
         std::sscanf(extents.c_str() + std::min(extents.size(), extents.find('=') + 1), "%d, %d, %d, %d", &left, &right,
@@ -112,16 +101,14 @@ protected:
     // Lets tulm2 and the window manager handle what has been sent so far: the
     // window manager answers requests in order, so once it has taken a later
     // one (the number of desktops), it has taken every earlier one.
-    bool settle(int desktops)
-    {
+    bool settle(int desktops) {
         x("xdotool set_num_desktops " + std::to_string(desktops));
         return waitUntil([&] {
             return x("xprop -root _NET_NUMBER_OF_DESKTOPS").find("= " + std::to_string(desktops)) != std::string::npos;
         });
     }
     // What the window manager makes of a modal frame of the main window.
-    void expectDialogOfTheMainWindow(IFrameWindow& frame, const std::string& screenshot)
-    {
+    void expectDialogOfTheMainWindow(IFrameWindow& frame, const std::string& screenshot) {
         const unsigned long id = nativeWindowId(&frame);
         ASSERT_TRUE(waitUntil([&] { return viewable(id) && activeWindow() == id; })) << screenshot;
         EXPECT_NE(property(id, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos);
@@ -135,7 +122,8 @@ protected:
         EXPECT_EQ(functions & MWM_FUNC_MINIMIZE, 0u) << functions;
         EXPECT_EQ(decorations & MWM_DECOR_MINIMIZE, 0u) << decorations;
         EXPECT_TRUE(waitUntil([&] {
-            return screenShows(&frame, IPoint(windowInfo(id, "Absolute upper-left X"), windowInfo(id, "Absolute upper-left Y")));
+            return screenShows(
+                &frame, IPoint(windowInfo(id, "Absolute upper-left X"), windowInfo(id, "Absolute upper-left Y")));
         }));
         EXPECT_TRUE(saveDesktopScreenshot(id, screenshot));
 
@@ -155,8 +143,7 @@ protected:
     }
 };
 
-TEST_F(DesktopTest, AboutAndExecuteAreDialogsOfTheMainWindowThatEscCloses)
-{
+TEST_F(DesktopTest, AboutAndExecuteAreDialogsOfTheMainWindowThatEscCloses) {
     ModalScript script;
     script.inspectFrame([this](IFrameWindow& frame) { expectDialogOfTheMainWindow(frame, "desktop_about_box.png"); });
     script.inspectFrame(
@@ -169,8 +156,7 @@ TEST_F(DesktopTest, AboutAndExecuteAreDialogsOfTheMainWindowThatEscCloses)
 
 // The About box opens with the focus on OK: Enter, the first key the user
 // presses, closes it.
-TEST_F(DesktopTest, EnterRightAfterTheAboutBoxOpensClosesIt)
-{
+TEST_F(DesktopTest, EnterRightAfterTheAboutBoxOpensClosesIt) {
     ModalScript script;
     script.inspectFrame([this](IFrameWindow& frame) {
         const unsigned long id = nativeWindowId(&frame);
@@ -178,15 +164,13 @@ TEST_F(DesktopTest, EnterRightAfterTheAboutBoxOpensClosesIt)
         x("xdotool key Return");
         EXPECT_TRUE(waitUntil([&] { return !frame.isVisible(); }));
         EXPECT_EQ(frame.result(), 2u);
-        if (frame.isVisible())
-            frame.dismiss(IFrameWindow::dismissedByClose);
+        if (frame.isVisible()) frame.dismiss(IFrameWindow::dismissedByClose);
     });
     sendCommand(5010);
     EXPECT_TRUE(script.finished());
 }
 
-TEST_F(DesktopTest, HelpWindowWorksWhileExecuteIsOpen)
-{
+TEST_F(DesktopTest, HelpWindowWorksWhileExecuteIsOpen) {
     ModalScript script;
     script.inspectFrame([this](IFrameWindow& frame) {
         const unsigned long id = nativeWindowId(&frame);
@@ -223,8 +207,7 @@ public:
         : ICanvas(1001, frame, frame, IRectangle(0, 0, 300, 60)),
           selectSource(4108, this, this, IRectangle(10, 20, 95, 45), WS_VISIBLE | WS_TABSTOP),
           selectMembers(4109, this, this, IRectangle(105, 20, 190, 45), WS_VISIBLE | WS_TABSTOP),
-          save(4111, this, this, IRectangle(200, 20, 285, 45), WS_VISIBLE | BS_DEFAULT | WS_TABSTOP)
-    {
+          save(4111, this, this, IRectangle(200, 20, 285, 45), WS_VISIBLE | BS_DEFAULT | WS_TABSTOP) {
         ICommandHandler::handleEventsFor(this);
         selectSource.setText("~Select all");
         selectMembers.setText("~Select all");
@@ -236,15 +219,13 @@ public:
     std::vector<unsigned long> commands;
 
 protected:
-    bool command(ICommandEvent& event) override
-    {
+    bool command(ICommandEvent& event) override {
         commands.push_back(event.commandId());
         return true;
     }
 };
 
-TEST_F(DesktopTest, AltWithAnEqualMnemonicMovesThroughItsButtonsAndEnterPressesTheFocusedOne)
-{
+TEST_F(DesktopTest, AltWithAnEqualMnemonicMovesThroughItsButtonsAndEnterPressesTheFocusedOne) {
     auto* frame = new IFrameWindow(1018, IWindow::desktopWindow(), mainWindow, IRectangle(0, 0, 300, 60),
                                    FCF_TITLEBAR | FCF_SYSMENU);
     frame->setAutoDeleteObject();
@@ -268,14 +249,12 @@ TEST_F(DesktopTest, AltWithAnEqualMnemonicMovesThroughItsButtonsAndEnterPressesT
 }  // namespace
 
 // The application is made by the first test, once its desktop runs.
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
 
 // Memory that the system's font, X and D-Bus libraries keep for the whole process.
-extern "C" const char* __lsan_default_suppressions()
-{
+extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\nleak:libxcb\nleak:libX11\nleak:libdbus-1.so\n";
 }

@@ -15,8 +15,7 @@ struct ControlCase {
 };
 
 // Each control stands at its rectangle with its text.
-void expectControls(IFrameWindow& frame, const std::vector<ControlCase>& controls)
-{
+void expectControls(IFrameWindow& frame, const std::vector<ControlCase>& controls) {
     for (const ControlCase& control : controls) {
         auto* window = findWindowAs<ITextControl>(&frame, control.id);
         ASSERT_NE(window, nullptr) << control.id;
@@ -27,8 +26,7 @@ void expectControls(IFrameWindow& frame, const std::vector<ControlCase>& control
 
 }  // namespace
 
-TEST_F(ProgramTest, AboutBoxShowsNameDescriptionAndVersion)
-{
+TEST_F(ProgramTest, AboutBoxShowsNameDescriptionAndVersion) {
     ModalScript script;
     script.inspectFrame([](IFrameWindow& frame) {
         EXPECT_EQ(frame.titleText(), "About Corvander/2");
@@ -48,8 +46,7 @@ TEST_F(ProgramTest, AboutBoxShowsNameDescriptionAndVersion)
     EXPECT_TRUE(visibleFrames(1015).empty());
 }
 
-TEST_F(ProgramTest, ExecuteDialogListsTheJobTypesAndStartsNothing)
-{
+TEST_F(ProgramTest, ExecuteDialogListsTheJobTypesAndStartsNothing) {
     ModalScript script;
     script.inspectFrame([](IFrameWindow& frame) {
         EXPECT_EQ(frame.titleText(), "Execute");
@@ -96,8 +93,7 @@ TEST_F(ProgramTest, ExecuteDialogListsTheJobTypesAndStartsNothing)
     EXPECT_EQ(MoveJobList.first, MoveJobList.end);
 }
 
-TEST_F(ProgramTest, EscDismissesAboutAndExecuteWithTheResultOfClosingThem)
-{
+TEST_F(ProgramTest, EscDismissesAboutAndExecuteWithTheResultOfClosingThem) {
     ModalScript script;
     for (int dialog = 0; dialog < 2; ++dialog)
         script.inspectFrame([](IFrameWindow& frame) {
@@ -111,23 +107,20 @@ TEST_F(ProgramTest, EscDismissesAboutAndExecuteWithTheResultOfClosingThem)
     EXPECT_EQ(script.seen().size(), 2u);
 }
 
-TEST_F(ProgramTest, EnterRightAfterTheAboutBoxOpensPressesOK)
-{
+TEST_F(ProgramTest, EnterRightAfterTheAboutBoxOpensPressesOK) {
     ModalScript script;
     script.inspectFrame([](IFrameWindow& frame) {
         EXPECT_TRUE(findWindow(&frame, 2)->hasFocus());
         pressDialogKey(&frame, DialogKey::enter);
         EXPECT_FALSE(frame.isVisible());
         EXPECT_EQ(frame.result(), 2u);
-        if (frame.isVisible())
-            frame.dismiss(IFrameWindow::dismissedByClose);
+        if (frame.isVisible()) frame.dismiss(IFrameWindow::dismissedByClose);
     });
     sendCommand(5010);
     EXPECT_TRUE(script.finished());
 }
 
-TEST_F(ProgramTest, EnterInExecutePressesTheFocusedButtonNotAnother)
-{
+TEST_F(ProgramTest, EnterInExecutePressesTheFocusedButtonNotAnother) {
     ModalScript script;
     script.inspectFrame([](IFrameWindow& frame) {
         findWindow(&frame, 101)->setFocus();
@@ -142,8 +135,7 @@ TEST_F(ProgramTest, EnterInExecutePressesTheFocusedButtonNotAnother)
     EXPECT_TRUE(script.finished());
 }
 
-TEST_F(ProgramTest, HelpWindowStaysUsableWhileExecuteIsOpen)
-{
+TEST_F(ProgramTest, HelpWindowStaysUsableWhileExecuteIsOpen) {
     ModalScript script;
     script.inspectFrame([](IFrameWindow& frame) {
         findWindow(&frame, 102)->setFocus();

@@ -26,8 +26,7 @@ struct StoredMessage {
 
 inline std::string fieldText(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
 
-inline std::string textOf(MessageHandle& message)
-{
+inline std::string textOf(MessageHandle& message) {
     std::string text(message.messageTextLength(), '\0');
     const std::int64_t read =
         message.readMessage(nullptr, 0, static_cast<std::uint32_t>(text.size()), text.data(), 0, nullptr);
@@ -36,8 +35,7 @@ inline std::string textOf(MessageHandle& message)
 }
 
 // The headers and texts of the area's messages, in number order.
-inline std::vector<StoredMessage> messagesOf(const std::string& path, std::int16_t format)
-{
+inline std::vector<StoredMessage> messagesOf(const std::string& path, std::int16_t format) {
     std::vector<StoredMessage> messages;
     std::unique_ptr<AreaHandle> area = openMessageArea(path.c_str(), AREA_EXISTING, format);
     if (!area) {
@@ -47,8 +45,7 @@ inline std::vector<StoredMessage> messagesOf(const std::string& path, std::int16
     area->setCurrentMessage(0);
     while (area->currentMessage() < area->highestMessage()) {
         std::unique_ptr<MessageHandle> message = area->openMessage(OPEN_READ, MESSAGE_NEXT);
-        if (!message)
-            break;
+        if (!message) break;
         MessageHeader header;
         message->readMessage(&header, 0, 0, nullptr, 0, nullptr);
         std::string text = textOf(*message);
@@ -61,22 +58,18 @@ inline std::vector<StoredMessage> messagesOf(const std::string& path, std::int16
     return messages;
 }
 
-inline std::vector<std::string> subjectsOf(const std::vector<StoredMessage>& messages)
-{
+inline std::vector<std::string> subjectsOf(const std::vector<StoredMessage>& messages) {
     std::vector<std::string> subjects;
-    for (const StoredMessage& message : messages)
-        subjects.push_back(message.subject);
+    for (const StoredMessage& message : messages) subjects.push_back(message.subject);
     return subjects;
 }
 
-inline bool contains(const std::vector<std::string>& texts, const std::string& text)
-{
+inline bool contains(const std::vector<std::string>& texts, const std::string& text) {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
 // Writes the example node into the directory `node`; false when the tool failed.
-inline bool writeExampleNode(const std::string& node)
-{
+inline bool writeExampleNode(const std::string& node) {
     return std::system(("'" MAKE_EXAMPLE_NODE_PATH "' '" + node + "' >/dev/null").c_str()) == 0;
 }
 
@@ -85,8 +78,7 @@ inline bool writeExampleNode(const std::string& node)
 template <class Base>
 class ExampleNodeFixture : public Base {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         Base::SetUp();
         node = this->dir.file("node");
         ASSERT_TRUE(writeExampleNode(node));
@@ -94,8 +86,7 @@ protected:
         info.defaultZone = 2;
         startMessageApi(info);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         stopMessageApi();
         Base::TearDown();
     }

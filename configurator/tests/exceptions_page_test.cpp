@@ -37,22 +37,19 @@ protected:
     using Type = JobType<Job>;
 
     // Opens a configuration window on the exceptions page.
-    void open()
-    {
+    void open() {
         frame = openOnPage(Type::exceptionsPage);
         ASSERT_NE(frame, nullptr);
         page = pageOf(frame);
         ASSERT_NE(page, nullptr);
     }
 
-    static ICanvas* pageOf(IFrameWindow* window)
-    {
+    static ICanvas* pageOf(IFrameWindow* window) {
         return findWindowAs<typename Type::ExceptionsPageClass>(window, Type::exceptionsWindow);
     }
 
     // Turns away from the page and back.
-    void revisit()
-    {
+    void revisit() {
         turnTo(frame, 0);
         turnTo(frame, Type::exceptionsPage);
     }
@@ -64,32 +61,26 @@ protected:
     bool enabled(unsigned long id) { return findWindow(page, id)->isEnabled(); }
 
     // The texts of the five fields: From name, From address, To name, To address, Subject.
-    Lines fields()
-    {
-        return {entry(FROM_NAME).text(), entry(FROM_ADDRESS).text(), entry(TO_NAME).text(),
-                entry(TO_ADDRESS).text(), entry(SUBJECT).text()};
+    Lines fields() {
+        return {entry(FROM_NAME).text(), entry(FROM_ADDRESS).text(), entry(TO_NAME).text(), entry(TO_ADDRESS).text(),
+                entry(SUBJECT).text()};
     }
 
     // The job `position` of the type, with the exceptions named `fromNames`.
-    Job& jobWithExceptions(const IString& comment, const Lines& fromNames)
-    {
+    Job& jobWithExceptions(const IString& comment, const Lines& fromNames) {
         Job& job = addJob<Job>(comment);
-        for (const IString& name : fromNames)
-            addException(job, name);
+        for (const IString& name : fromNames) addException(job, name);
         return job;
     }
 
     // The From names of the exceptions of the type's only job, after the
     // configuration has been saved and loaded again.
-    Lines savedFromNames()
-    {
+    Lines savedFromNames() {
         saveAndLoad();
         Lines names;
         std::vector<Job*> jobs = jobsOf<Job>();
-        if (jobs.size() != 1)
-            return {"jobs: " + IString::number(static_cast<long long>(jobs.size()))};
-        for (JobException* exception : exceptionsOf(*jobs[0]))
-            names.push_back(exception->fromName);
+        if (jobs.size() != 1) return {"jobs: " + IString::number(static_cast<long long>(jobs.size()))};
+        for (JobException* exception : exceptionsOf(*jobs[0])) names.push_back(exception->fromName);
         return names;
     }
 
@@ -104,8 +95,7 @@ IString line(const JobException& exception) { return ExceptionsPage<MoveJob>::li
 
 }  // namespace
 
-TEST(ExceptionLine, ShowsTheSetPartsInOrder)
-{
+TEST(ExceptionLine, ShowsTheSetPartsInOrder) {
     auto exceptionWith = [](auto change) {
         JobException exception;
         exception.setDefaults();
@@ -121,7 +111,10 @@ TEST(ExceptionLine, ShowsTheSetPartsInOrder)
         {"From name", exceptionWith([](JobException& e) { e.fromName = "Joe Sysop"; }), "FROM: Joe Sysop, * | "},
         {"From address", exceptionWith([](JobException& e) { e.fromAddress = parseAddress("2:240/5"); }),
          "FROM: *, 2:240/5.0 | "},
-        {"only the zone decides", exceptionWith([](JobException& e) { e.fromAddress = {-1, 240, 5, 0}; }), ""},
+        {"only the zone decides", exceptionWith([](JobException& e) {
+             e.fromAddress = {-1, 240, 5, 0};
+         }),
+         ""},
         {"From Sysop", exceptionWith([](JobException& e) { e.fromSysop = 1; }), "FROM >SYSOP< | "},
         {"To name", exceptionWith([](JobException& e) { e.toName = "All"; }), "TO: All, * | "},
         {"To Sysop", exceptionWith([](JobException& e) { e.toSysop = 1; }), "TO >SYSOP< | "},
@@ -138,12 +131,10 @@ TEST(ExceptionLine, ShowsTheSetPartsInOrder)
          }),
          "FROM: A, 1:2/3.4 | FROM >SYSOP< | TO: B, 2:* | TO >SYSOP< | SUBJ.: S"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(line(c.exception), c.line) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(line(c.exception), c.line) << c.what;
 }
 
-TYPED_TEST(ExceptionsPageTest, ShowsItsControlsAtTheirPlaces)
-{
+TYPED_TEST(ExceptionsPageTest, ShowsItsControlsAtTheirPlaces) {
     TypeParam& job = this->jobWithExceptions("Netmail from the uplink to the sysop", {"Uplink Robot", "*"});
     JobException& second = *exceptionsOf(job)[1];
     second.toAddress = parseAddress("2:240/5.1");
@@ -184,8 +175,7 @@ TYPED_TEST(ExceptionsPageTest, ShowsItsControlsAtTheirPlaces)
     EXPECT_TRUE(findWindowAs<IPushButton>(this->page, HELP)->isHelpButton());
 }
 
-TYPED_TEST(ExceptionsPageTest, ATypeWithoutJobsShowsNoEntryOnADisabledPage)
-{
+TYPED_TEST(ExceptionsPageTest, ATypeWithoutJobsShowsNoEntryOnADisabledPage) {
     this->open();
     for (int visit = 0; visit < 3; ++visit) {
         EXPECT_EQ(linesOf(this->jobSelector()), Lines{"! NO ENTRY !"});
@@ -202,8 +192,7 @@ TYPED_TEST(ExceptionsPageTest, ATypeWithoutJobsShowsNoEntryOnADisabledPage)
     EXPECT_TRUE(this->page->isEnabled());
 }
 
-TYPED_TEST(ExceptionsPageTest, AJobWithoutExceptionsShowsTheNewEntryWithItsDefaults)
-{
+TYPED_TEST(ExceptionsPageTest, AJobWithoutExceptionsShowsTheNewEntryWithItsDefaults) {
     addJob<TypeParam>("Plain");
     this->open();
     EXPECT_EQ(linesOf(this->jobSelector()), Lines{"Plain"});
@@ -218,8 +207,7 @@ TYPED_TEST(ExceptionsPageTest, AJobWithoutExceptionsShowsTheNewEntryWithItsDefau
     EXPECT_TRUE(CurrentException == jobsOf<TypeParam>()[0]->exceptionEnd);
 }
 
-TYPED_TEST(ExceptionsPageTest, ChoosingJobsAndExceptionsShowsTheirValues)
-{
+TYPED_TEST(ExceptionsPageTest, ChoosingJobsAndExceptionsShowsTheirValues) {
     this->jobWithExceptions("No exceptions", {});
     TypeParam& job = this->jobWithExceptions("Two exceptions", {"Joe", "*"});
     JobException& second = *exceptionsOf(job)[1];
@@ -254,8 +242,7 @@ TYPED_TEST(ExceptionsPageTest, ChoosingJobsAndExceptionsShowsTheirValues)
     EXPECT_EQ(ConfigModified, 0);
 }
 
-TYPED_TEST(ExceptionsPageTest, CheckingASysopBoxBesideOtherEntriesIsRefused)
-{
+TYPED_TEST(ExceptionsPageTest, CheckingASysopBoxBesideOtherEntriesIsRefused) {
     struct Case {
         unsigned long box;
         unsigned long field;  // 0: every field holds "*"
@@ -281,8 +268,7 @@ TYPED_TEST(ExceptionsPageTest, CheckingASysopBoxBesideOtherEntriesIsRefused)
         }
         const Lines before = this->fields();
         ModalScript script;
-        if (c.refusal)
-            script.answer(IMessageBox::ok);
+        if (c.refusal) script.answer(IMessageBox::ok);
         this->box(c.box).click();
         ASSERT_TRUE(script.finished()) << c.box << " " << c.field;
         if (!c.refusal) {
@@ -328,8 +314,7 @@ TYPED_TEST(ExceptionsPageTest, CheckingASysopBoxBesideOtherEntriesIsRefused)
     EXPECT_EQ(saved[0]->toName, "*");
 }
 
-TYPED_TEST(ExceptionsPageTest, AnExceptionLoadedWithASysopFlagBesideOtherEntriesIsShownUnchanged)
-{
+TYPED_TEST(ExceptionsPageTest, AnExceptionLoadedWithASysopFlagBesideOtherEntriesIsShownUnchanged) {
     TypeParam& job = addJob<TypeParam>("Job");
     addException(job, "Joe").fromSysop = 1;
     this->open();
@@ -338,8 +323,7 @@ TYPED_TEST(ExceptionsPageTest, AnExceptionLoadedWithASysopFlagBesideOtherEntries
     EXPECT_EQ(linesOf(this->exceptionList()), (Lines{"FROM: Joe, * | FROM >SYSOP< | ", NEW_ENTRY}));
 }
 
-TYPED_TEST(ExceptionsPageTest, SaveOnTheNewEntryAddsAnException)
-{
+TYPED_TEST(ExceptionsPageTest, SaveOnTheNewEntryAddsAnException) {
     addJob<TypeParam>("Job");
     this->open();
     clearByKeyboard(&this->entry(FROM_NAME));
@@ -371,8 +355,7 @@ TYPED_TEST(ExceptionsPageTest, SaveOnTheNewEntryAddsAnException)
     EXPECT_EQ(saved[1]->subject, "*");
 }
 
-TYPED_TEST(ExceptionsPageTest, SaveShowsAnAddressWithoutPointWithPointZero)
-{
+TYPED_TEST(ExceptionsPageTest, SaveShowsAnAddressWithoutPointWithPointZero) {
     TypeParam& job = addJob<TypeParam>("Job");
     addException(job, "Joe");
     this->open();
@@ -392,8 +375,7 @@ TYPED_TEST(ExceptionsPageTest, SaveShowsAnAddressWithoutPointWithPointZero)
     EXPECT_EQ(addressText(saved.toAddress), "1:2/0.0");
 }
 
-TYPED_TEST(ExceptionsPageTest, InsertOnTheNewEntryAppendsAnEmptyException)
-{
+TYPED_TEST(ExceptionsPageTest, InsertOnTheNewEntryAppendsAnEmptyException) {
     this->jobWithExceptions("Job", {"Joe"});
     this->open();
     this->exceptionList().select(1);
@@ -408,8 +390,7 @@ TYPED_TEST(ExceptionsPageTest, InsertOnTheNewEntryAppendsAnEmptyException)
     EXPECT_EQ(this->savedFromNames(), (Lines{"Joe", "*"}));
 }
 
-TYPED_TEST(ExceptionsPageTest, InsertOnTheFirstExceptionMakesANewFirst)
-{
+TYPED_TEST(ExceptionsPageTest, InsertOnTheFirstExceptionMakesANewFirst) {
     this->jobWithExceptions("Job", {"A", "B"});
     this->open();
     this->press(this->page, INSERT);
@@ -419,8 +400,7 @@ TYPED_TEST(ExceptionsPageTest, InsertOnTheFirstExceptionMakesANewFirst)
     EXPECT_EQ(this->savedFromNames(), (Lines{"*", "A", "B"}));
 }
 
-TYPED_TEST(ExceptionsPageTest, CopyPutsTheCopyOnTheLineOfItsOriginal)
-{
+TYPED_TEST(ExceptionsPageTest, CopyPutsTheCopyOnTheLineOfItsOriginal) {
     TypeParam& job = this->jobWithExceptions("Job", {"A", "B", "C"});
     exceptionsOf(job)[1]->toSysop = 1;
     this->open();
@@ -444,8 +424,7 @@ TYPED_TEST(ExceptionsPageTest, CopyPutsTheCopyOnTheLineOfItsOriginal)
     EXPECT_EQ(saved[2]->toSysop, 1);
 }
 
-TYPED_TEST(ExceptionsPageTest, DeleteOfTheOnlyExceptionLeavesTheNewEntry)
-{
+TYPED_TEST(ExceptionsPageTest, DeleteOfTheOnlyExceptionLeavesTheNewEntry) {
     this->jobWithExceptions("Job", {"Only"});
     this->open();
     this->press(this->page, DELETE);
@@ -458,8 +437,7 @@ TYPED_TEST(ExceptionsPageTest, DeleteOfTheOnlyExceptionLeavesTheNewEntry)
     EXPECT_EQ(this->savedFromNames(), Lines{});
 }
 
-TYPED_TEST(ExceptionsPageTest, DeleteOfTheFirstOfTwoMakesTheSecondFirst)
-{
+TYPED_TEST(ExceptionsPageTest, DeleteOfTheFirstOfTwoMakesTheSecondFirst) {
     this->jobWithExceptions("Job", {"A", "B"});
     this->open();
     this->press(this->page, DELETE);
@@ -469,8 +447,7 @@ TYPED_TEST(ExceptionsPageTest, DeleteOfTheFirstOfTwoMakesTheSecondFirst)
     EXPECT_EQ(this->savedFromNames(), Lines{"B"});
 }
 
-TYPED_TEST(ExceptionsPageTest, CopyAndDeleteDoNothingOnTheNewEntry)
-{
+TYPED_TEST(ExceptionsPageTest, CopyAndDeleteDoNothingOnTheNewEntry) {
     this->jobWithExceptions("Job", {"A"});
     this->open();
     this->exceptionList().select(1);
@@ -482,8 +459,7 @@ TYPED_TEST(ExceptionsPageTest, CopyAndDeleteDoNothingOnTheNewEntry)
     EXPECT_EQ(this->savedFromNames(), Lines{"A"});
 }
 
-TYPED_TEST(ExceptionsPageTest, TurningToThePageWhileTheNewJobIsShownChoosesTheLastJob)
-{
+TYPED_TEST(ExceptionsPageTest, TurningToThePageWhileTheNewJobIsShownChoosesTheLastJob) {
     this->jobWithExceptions("First", {"A"});
     TypeParam& last = this->jobWithExceptions("Last", {"L"});
     JobType<TypeParam>::list().current = JobType<TypeParam>::list().end;  // the job page on "> NEW ENTRY <"
@@ -499,8 +475,7 @@ TYPED_TEST(ExceptionsPageTest, TurningToThePageWhileTheNewJobIsShownChoosesTheLa
 // The configuration replaced under a shown page (as loading does before any
 // window is told): every command finds no job behind its lines, refreshes the
 // page and changes nothing. Under AddressSanitizer a use of a freed record fails.
-TYPED_TEST(ExceptionsPageTest, CommandsAfterTheConfigurationWasReplacedOnlyRefresh)
-{
+TYPED_TEST(ExceptionsPageTest, CommandsAfterTheConfigurationWasReplacedOnlyRefresh) {
     for (unsigned long id : {INSERT, COPY, DELETE, SAVE}) {
         clearConfiguration();
         this->jobWithExceptions("Old", {"A", "B"});
@@ -522,8 +497,7 @@ TYPED_TEST(ExceptionsPageTest, CommandsAfterTheConfigurationWasReplacedOnlyRefre
     }
 }
 
-TYPED_TEST(ExceptionsPageTest, NewWhileThePageIsShownLeavesADisabledPageThatChangesNothing)
-{
+TYPED_TEST(ExceptionsPageTest, NewWhileThePageIsShownLeavesADisabledPageThatChangesNothing) {
     this->jobWithExceptions("Old", {"A"});
     this->open();
     this->sendCommand(5001);
@@ -541,8 +515,7 @@ TYPED_TEST(ExceptionsPageTest, NewWhileThePageIsShownLeavesADisabledPageThatChan
 
 // Two configuration windows on the same job: what one window's page changes,
 // the other's lines no longer show.
-TYPED_TEST(ExceptionsPageTest, AnotherWindowsChangeMakesACommandRefreshInstead)
-{
+TYPED_TEST(ExceptionsPageTest, AnotherWindowsChangeMakesACommandRefreshInstead) {
     this->jobWithExceptions("Job", {"A", "B"});
     this->open();
     IFrameWindow* otherFrame = this->openOnPage(JobType<TypeParam>::exceptionsPage);
@@ -575,8 +548,7 @@ TYPED_TEST(ExceptionsPageTest, AnotherWindowsChangeMakesACommandRefreshInstead)
     EXPECT_EQ(this->savedFromNames(), (Lines{"B", "*C", "*D"}));
 }
 
-TYPED_TEST(ExceptionsPageTest, AnotherWindowsSaveOfAnExceptionMakesACommandRefreshInstead)
-{
+TYPED_TEST(ExceptionsPageTest, AnotherWindowsSaveOfAnExceptionMakesACommandRefreshInstead) {
     this->jobWithExceptions("Job", {"A"});
     this->open();
     IFrameWindow* otherFrame = this->openOnPage(JobType<TypeParam>::exceptionsPage);
@@ -592,8 +564,7 @@ TYPED_TEST(ExceptionsPageTest, AnotherWindowsSaveOfAnExceptionMakesACommandRefre
 
 // The exception that this window's line was built from is deleted elsewhere
 // and another one, with the same line, takes its place: Save changes nothing.
-TYPED_TEST(ExceptionsPageTest, AnExceptionReplacedElsewhereByOneWithTheSameLineIsNotChanged)
-{
+TYPED_TEST(ExceptionsPageTest, AnExceptionReplacedElsewhereByOneWithTheSameLineIsNotChanged) {
     this->jobWithExceptions("Job", {"*", "*"});
     this->open();
     IFrameWindow* otherFrame = this->openOnPage(JobType<TypeParam>::exceptionsPage);
@@ -615,8 +586,7 @@ TYPED_TEST(ExceptionsPageTest, AnExceptionReplacedElsewhereByOneWithTheSameLineI
     EXPECT_EQ(this->savedFromNames(), (Lines{"*", "*"}));
 }
 
-TYPED_TEST(ExceptionsPageTest, AJobDeletedElsewhereIsNeitherFollowedNorChanged)
-{
+TYPED_TEST(ExceptionsPageTest, AJobDeletedElsewhereIsNeitherFollowedNorChanged) {
     TypeParam& first = this->jobWithExceptions("First", {"A"});
     this->jobWithExceptions("Second", {"B"});
     JobType<TypeParam>::list().current = &first;
@@ -636,8 +606,7 @@ TYPED_TEST(ExceptionsPageTest, AJobDeletedElsewhereIsNeitherFollowedNorChanged)
     EXPECT_EQ(this->savedFromNames(), Lines{"B"});
 }
 
-TYPED_TEST(ExceptionsPageTest, APageThatNeverFilledItsSelectorFillsItAlthoughTheFlagIsSet)
-{
+TYPED_TEST(ExceptionsPageTest, APageThatNeverFilledItsSelectorFillsItAlthoughTheFlagIsSet) {
     this->jobWithExceptions("Job", {"A"});
     this->open();
     this->turnTo(this->frame, 0);
@@ -652,8 +621,7 @@ TYPED_TEST(ExceptionsPageTest, APageThatNeverFilledItsSelectorFillsItAlthoughThe
     EXPECT_EQ(linesOf(this->jobSelector()), (Lines{"Job", "Added"}));
 }
 
-TYPED_TEST(ExceptionsPageTest, CommandsActOnTheJobThePageShows)
-{
+TYPED_TEST(ExceptionsPageTest, CommandsActOnTheJobThePageShows) {
     TypeParam& shown = this->jobWithExceptions("Shown", {"A"});
     TypeParam& other = this->jobWithExceptions("Other", {"B"});
     JobType<TypeParam>::list().current = &shown;
@@ -668,8 +636,7 @@ TYPED_TEST(ExceptionsPageTest, CommandsActOnTheJobThePageShows)
     EXPECT_EQ(exceptionsOf(*jobsOf<TypeParam>()[1]).size(), 1u);
 }
 
-TYPED_TEST(ExceptionsPageTest, ConsumesItsCommandsAndTheEditsOfItsFields)
-{
+TYPED_TEST(ExceptionsPageTest, ConsumesItsCommandsAndTheEditsOfItsFields) {
     addJob<TypeParam>("Job");
     this->open();
     ICommandEvent help(IEvent::command, this->page, HELP);

@@ -29,8 +29,7 @@
 namespace {
 
 // The program's resources and help, set up once on a main window of the test's own.
-IFrameWindow* testMainWindow()
-{
+IFrameWindow* testMainWindow() {
     static IFrameWindow* mainWindow = [] {
         loadProgramResources(IApplication::current().userResourceLibrary());
         auto* frame = new IFrameWindow(MAIN_WINDOW_ID, nullptr, nullptr, IRectangle(100, 300, 400, 360),
@@ -42,8 +41,7 @@ IFrameWindow* testMainWindow()
     return mainWindow;
 }
 
-void activate(IFrameWindow& frame)
-{
+void activate(IFrameWindow& frame) {
     ASSERT_TRUE(showActive(frame.widget()));
     frame.setFocus();
 }
@@ -54,8 +52,7 @@ public:
     int commands = 0;
 
 protected:
-    bool command(ICommandEvent&) override
-    {
+    bool command(ICommandEvent&) override {
         ++commands;
         throw exception;
     }
@@ -68,9 +65,10 @@ protected:
 
 class ExceptionBoxTest : public testing::Test {
 protected:
-    ExceptionBoxTest() : frame(4000, nullptr, nullptr, IRectangle(0, 0, 200, 100)), page(4001, &frame, &frame),
-                         button(4002, &page, &page, IRectangle(10, 10, 60, 30))
-    {
+    ExceptionBoxTest()
+        : frame(4000, nullptr, nullptr, IRectangle(0, 0, 200, 100)),
+          page(4001, &frame, &frame),
+          button(4002, &page, &page, IRectangle(10, 10, 60, 30)) {
         frame.setClient(&page);
         IWindow::setExceptionFunction(&exceptionFunction);
     }
@@ -82,8 +80,7 @@ protected:
     IPushButton button;
 };
 
-TEST_F(ExceptionBoxTest, ShowsTheOldestTextWithTheClassNameAsCaptionAndOkGoesOn)
-{
+TEST_F(ExceptionBoxTest, ShowsTheOldestTextWithTheClassNameAsCaptionAndOkGoesOn) {
     struct Case {
         std::vector<const char*> texts;
         const char* expected;
@@ -94,8 +91,7 @@ TEST_F(ExceptionBoxTest, ShowsTheOldestTextWithTheClassNameAsCaptionAndOkGoesOn)
     };
     for (const Case& c : cases) {
         Thrower thrower;
-        for (const char* text : c.texts)
-            thrower.exception.addText(text);
+        for (const char* text : c.texts) thrower.exception.addText(text);
         thrower.handleEventsFor(&page);
         std::string text, title;
         answerMessageBox(QMessageBox::Ok, &text, &title);
@@ -115,8 +111,7 @@ TEST_F(ExceptionBoxTest, ShowsTheOldestTextWithTheClassNameAsCaptionAndOkGoesOn)
     EXPECT_EQ(title, "IAccessError");
 }
 
-TEST_F(ExceptionBoxTest, CancelLetsTheExceptionLeaveTheMessageLoop)
-{
+TEST_F(ExceptionBoxTest, CancelLetsTheExceptionLeaveTheMessageLoop) {
     AccessThrower thrower;
     thrower.handleEventsFor(&page);
     QTimer::singleShot(0, [this] {
@@ -128,8 +123,7 @@ TEST_F(ExceptionBoxTest, CancelLetsTheExceptionLeaveTheMessageLoop)
 }
 
 // F1 with the focus on `control`; 1 when no panel was shown.
-unsigned long f1On(IWindow& control)
-{
+unsigned long f1On(IWindow& control) {
     MainHelpWindow->show(IResourceId(1));
     activate(*static_cast<IFrameWindow*>(control.frameWindow()));
     control.setFocus();
@@ -137,8 +131,7 @@ unsigned long f1On(IWindow& control)
     return MainHelpWindow->currentPanel();
 }
 
-TEST(MainHelp, F1AndHelpButtonsFindTheirPanelsThroughTheHelpTables)
-{
+TEST(MainHelp, F1AndHelpButtonsFindTheirPanelsThroughTheHelpTables) {
     IFrameWindow* mainWindow = testMainWindow();
     IFrameWindow configuration(1018, nullptr, mainWindow, IRectangle(0, 0, 400, 300));
     ICanvas systemPage(1001, &configuration, &configuration, IRectangle(0, 0, 400, 300));
@@ -168,8 +161,7 @@ TEST(MainHelp, F1AndHelpButtonsFindTheirPanelsThroughTheHelpTables)
     EXPECT_EQ(f1On(aboutBox), 1u);
 }
 
-TEST(MainHelp, GeneralHelpKeysHelpAndHelpOnMenuItems)
-{
+TEST(MainHelp, GeneralHelpKeysHelpAndHelpOnMenuItems) {
     IFrameWindow* mainWindow = testMainWindow();
     activate(*mainWindow);
     MainHelpWindow->show(IHelpWindow::general);
@@ -187,8 +179,7 @@ TEST(MainHelp, GeneralHelpKeysHelpAndHelpOnMenuItems)
     EXPECT_EQ(MainHelpWindow->currentPanel(), 114u);
 }
 
-TEST(MainHelp, HelpWindowShowsThePanelsOfTheInstalledLibrary)
-{
+TEST(MainHelp, HelpWindowShowsThePanelsOfTheInstalledLibrary) {
     testMainWindow();
     EXPECT_EQ(MainHelpWindow->widget()->windowTitle().toStdString(), "Corvander/2 - Help Window");
     MainHelpWindow->show(IResourceId(310));

@@ -40,50 +40,43 @@ inline void PrintTo(const PageCase& c, std::ostream* out) { *out << c.name; }
 
 template <class Job, RecordList<Job>* List>
 struct JobListAccess {
-    static std::vector<JobView> jobs()
-    {
+    static std::vector<JobView> jobs() {
         std::vector<JobView> views;
         for (Job* job = List->first; job != List->end; job = job->next) {
-            JobView view{job->comment,     job->source,      job->fromName, job->fromAddress,
-                         job->toAddress,   job->priority,    {}};
+            JobView view{job->comment, job->source, job->fromName, job->fromAddress, job->toAddress, job->priority, {}};
             for (JobException* e = job->exceptionFirst; e != job->exceptionEnd; e = e->next)
                 view.exceptions.push_back(e);
             views.push_back(view);
         }
         return views;
     }
-    static long currentLine()
-    {
+    static long currentLine() {
         long line = 0;
-        for (Job* job = List->first; job != List->current; job = job->next)
-            ++line;
+        for (Job* job = List->first; job != List->current; job = job->next) ++line;
         return line;
     }
-    static void addJob(const IString& comment, const IString& fromName, int exceptions)
-    {
+    static void addJob(const IString& comment, const IString& fromName, int exceptions) {
         Job* job = appendEndEntry(*List);
         job->comment = comment;
         job->fromName = fromName;
-        for (int i = 0; i < exceptions; ++i)
-            appendException(*job)->fromName = "exception " + IString::number(i);
+        for (int i = 0; i < exceptions; ++i) appendException(*job)->fromName = "exception " + IString::number(i);
         List->current = job;
     }
 };
 
 template <class Job, RecordList<Job>* List>
 PageCase pageCase(const char* name, int index, unsigned long windowId, JobPageType type, bool hasTextPage,
-                  std::vector<unsigned long> ids)
-{
+                  std::vector<unsigned long> ids) {
     using Access = JobListAccess<Job, List>;
-    return PageCase{name,   index,  windowId, type,   hasTextPage, ids[0],       ids[1],
-                    ids[2], ids[3], ids[4],   ids[5], ids[6],      ids[7],       ids[8],
-                    ids[9], ids[10], Access::jobs, Access::currentLine, Access::addJob};
+    return PageCase{name,          index,  windowId, type,    hasTextPage,  ids[0],
+                    ids[1],        ids[2], ids[3],   ids[4],  ids[5],       ids[6],
+                    ids[7],        ids[8], ids[9],   ids[10], Access::jobs, Access::currentLine,
+                    Access::addJob};
 }
 
 // The five pages: job combo, Comment, Source, From name, From and To address,
 // Priority, then Insert, Copy, Delete, Save.
-inline std::vector<PageCase> jobPageCases()
-{
+inline std::vector<PageCase> jobPageCases() {
     return {
         pageCase<MoveJob, &MoveJobList>("Move", 2, 1003, MOVE_PAGES, false,
                                         {5101, 5124, 5106, 5105, 5108, 5112, 5103, 5126, 101, 5127, 5128}),
@@ -98,18 +91,15 @@ inline std::vector<PageCase> jobPageCases()
     };
 }
 
-inline PageCase caseOf(const std::string& name)
-{
+inline PageCase caseOf(const std::string& name) {
     for (const PageCase& c : jobPageCases())
-        if (name == c.name)
-            return c;
+        if (name == c.name) return c;
     ADD_FAILURE() << name;
     return {};
 }
 
 // The Destination combo of a page; 0 for the Kill page, which has none.
-inline unsigned long destinationComboOf(const PageCase& c)
-{
+inline unsigned long destinationComboOf(const PageCase& c) {
     switch (c.type) {
     case MOVE_PAGES: return 5116;
     case FORWARD_PAGES: return 6123;
@@ -125,13 +115,13 @@ const std::vector<IString> AREA_TAGS = {"NETMAIL", "FIDO.SYSOP", "OS2.PROG", "PE
 
 class JobPageTest : public ProgramTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ProgramTest::SetUp();
-        writeFileBytes(dir.file("squish.cfg"), "NetArea NETMAIL net\n"
-                                               "EchoArea FIDO.SYSOP sysop -$\n"
-                                               "EchoArea OS2.PROG prog -$\n"
-                                               "LocalArea PERSONAL personal -$\n");
+        writeFileBytes(dir.file("squish.cfg"),
+                       "NetArea NETMAIL net\n"
+                       "EchoArea FIDO.SYSOP sysop -$\n"
+                       "EchoArea OS2.PROG prog -$\n"
+                       "LocalArea PERSONAL personal -$\n");
         SquishCfgPath = dir.path().string().c_str();
         AreaGroup* group = appendEndEntry(AreaGroupList);
         group->name = "Conferences";
@@ -139,8 +129,7 @@ protected:
     }
 
     // Opens a configuration window and turns it to the page of `c`.
-    void openOn(const PageCase& c)
-    {
+    void openOn(const PageCase& c) {
         frame = openConfigurationWindow();
         ASSERT_NE(frame, nullptr);
         notebook = dynamic_cast<ConfigNotebook*>(frame->client());
@@ -149,8 +138,7 @@ protected:
     }
 
     // Turns the window's notebook to the page of `c`.
-    void turnTo(const PageCase& c)
-    {
+    void turnTo(const PageCase& c) {
         pageCaseInUse = c;
         notebook->turnToPage(notebook->pageHandle(c.index));
         page = findWindowAs<JobPage>(frame, c.windowId);
@@ -158,15 +146,13 @@ protected:
     }
 
     // Turns away from the page and back, which refreshes it.
-    void turnAwayAndBack()
-    {
+    void turnAwayAndBack() {
         notebook->turnToPage(notebook->pageHandle(pageCaseInUse.index + 1));
         notebook->turnToPage(notebook->pageHandle(pageCaseInUse.index));
     }
 
     template <class Control>
-    Control& control(unsigned long id)
-    {
+    Control& control(unsigned long id) {
         Control* window = findWindowAs<Control>(page, id);
         EXPECT_NE(window, nullptr) << id;
         return *window;
@@ -176,37 +162,30 @@ protected:
     void press(unsigned long id) { control<IPushButton>(id).click(); }
     void choose(long line) { jobCombo().select(line); }
     // Chooses the line of a Source or Destination combo that holds `text`.
-    void chooseLine(unsigned long combo, const IString& text)
-    {
+    void chooseLine(unsigned long combo, const IString& text) {
         IComboBox& box = control<IComboBox>(combo);
         const long line = box.locateText(text);
         ASSERT_NE(line, IComboBox::notFound) << text.c_str();
         box.select(line);
     }
-    void retype(unsigned long id, const std::string& text)
-    {
+    void retype(unsigned long id, const std::string& text) {
         clearByKeyboard(&control<IWindow>(id));
         typeInto(&control<IWindow>(id), text);
     }
 
-    static std::vector<IString> lines(const IComboBox& combo)
-    {
+    static std::vector<IString> lines(const IComboBox& combo) {
         std::vector<IString> texts;
-        for (long i = 0; i < combo.count(); ++i)
-            texts.push_back(combo.itemText(i));
+        for (long i = 0; i < combo.count(); ++i) texts.push_back(combo.itemText(i));
         return texts;
     }
-    std::vector<IString> comments() const
-    {
+    std::vector<IString> comments() const {
         std::vector<IString> texts;
-        for (const JobView& job : pageCaseInUse.jobs())
-            texts.push_back(job.comment);
+        for (const JobView& job : pageCaseInUse.jobs()) texts.push_back(job.comment);
         return texts;
     }
 
     // Saves the configuration file and loads it again with the model, as File Open does.
-    void saveAndLoad()
-    {
+    void saveAndLoad() {
         const IString file = dir.file("saved.cfg").c_str();
         QuietNotices notices;
         saveConfiguration(file, notices);
@@ -215,14 +194,11 @@ protected:
     }
 
     // Marks every text and exceptions selector as filled.
-    static void setSelectorFlags()
-    {
-        for (int type = 0; type < JOB_PAGE_TYPES; ++type)
-            TextSelectorFilled[type] = ExceptionsSelectorFilled[type] = 1;
+    static void setSelectorFlags() {
+        for (int type = 0; type < JOB_PAGE_TYPES; ++type) TextSelectorFilled[type] = ExceptionsSelectorFilled[type] = 1;
     }
     // Whether exactly the selectors of the page's type have been cleared (or none, with `cleared` false).
-    ::testing::AssertionResult selectorsCleared(bool cleared) const
-    {
+    ::testing::AssertionResult selectorsCleared(bool cleared) const {
         for (int type = 0; type < JOB_PAGE_TYPES; ++type) {
             const bool own = cleared && type == pageCaseInUse.type;
             const bool textCleared = own && pageCaseInUse.hasTextPage;

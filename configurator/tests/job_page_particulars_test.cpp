@@ -17,8 +17,7 @@ protected:
     ICheckBox& box(unsigned long id) { return control<ICheckBox>(id); }
 
     // The help panel that F1 shows with the focus on `control`; 1 when none.
-    unsigned long f1On(IWindow& window)
-    {
+    unsigned long f1On(IWindow& window) {
         MainHelpWindow->show(IResourceId(1));
         EXPECT_TRUE(showActive(frame->widget()));
         processEvents();
@@ -31,16 +30,14 @@ protected:
 
 }  // namespace
 
-TEST_F(ParticularsTest, EveryPageShowsItsHeadingAndButtonsFromTheStringTable)
-{
+TEST_F(ParticularsTest, EveryPageShowsItsHeadingAndButtonsFromTheStringTable) {
     struct Case {
         const char* page;
         const char* heading;
         unsigned long help;
     } cases[] = {
-        {"Move", "Move-List", 5132},       {"Forward", "Forward-List", 6139},
-        {"Reject", "Reject-List", 7134},   {"Copy", "Copy-List", 8135},
-        {"Kill", "Kill-List", 9122},
+        {"Move", "Move-List", 5132}, {"Forward", "Forward-List", 6139}, {"Reject", "Reject-List", 7134},
+        {"Copy", "Copy-List", 8135}, {"Kill", "Kill-List", 9122},
     };
     for (const Case& k : cases) {
         const PageCase c = caseOf(k.page);
@@ -57,8 +54,7 @@ TEST_F(ParticularsTest, EveryPageShowsItsHeadingAndButtonsFromTheStringTable)
     }
 }
 
-TEST_F(ParticularsTest, ForwardCheckBoxesAndForwardToFieldsReachTheRecord)
-{
+TEST_F(ParticularsTest, ForwardCheckBoxesAndForwardToFieldsReachTheRecord) {
     openOn(caseOf("Forward"));
     struct Box {
         unsigned long id;
@@ -66,9 +62,12 @@ TEST_F(ParticularsTest, ForwardCheckBoxesAndForwardToFieldsReachTheRecord)
         bool byDefault;
         std::int32_t ForwardJob::*field;
     } boxes[] = {
-        {6142, "unreceived only", true, &ForwardJob::unreceivedOnly}, {6143, "Set rcvd", true, &ForwardJob::setReceived},
-        {6124, "Kill/Sent", true, &ForwardJob::killSent},             {6134, "Crash", false, &ForwardJob::crash},
-        {6135, "Hold", false, &ForwardJob::hold},                     {6137, "Private", true, &ForwardJob::isPrivate},
+        {6142, "unreceived only", true, &ForwardJob::unreceivedOnly},
+        {6143, "Set rcvd", true, &ForwardJob::setReceived},
+        {6124, "Kill/Sent", true, &ForwardJob::killSent},
+        {6134, "Crash", false, &ForwardJob::crash},
+        {6135, "Hold", false, &ForwardJob::hold},
+        {6137, "Private", true, &ForwardJob::isPrivate},
     };
     EXPECT_EQ(entry(6132).text(), "0:0/0.0");
     EXPECT_EQ(entry(6129).text(), "");
@@ -84,8 +83,7 @@ TEST_F(ParticularsTest, ForwardCheckBoxesAndForwardToFieldsReachTheRecord)
     turnAwayAndBack();
     EXPECT_FALSE(box(6134).isSelected());
 
-    for (const Box& b : boxes)
-        box(b.id).click();
+    for (const Box& b : boxes) box(b.id).click();
     box(6145).click();
     typeInto(&entry(6141), "to the coordinator");
     typeInto(&entry(6129), "Peter Coordinator");
@@ -97,8 +95,7 @@ TEST_F(ParticularsTest, ForwardCheckBoxesAndForwardToFieldsReachTheRecord)
     saveAndLoad();
     ASSERT_NE(ForwardJobList.first, ForwardJobList.end);
     const ForwardJob& job = *ForwardJobList.first;
-    for (const Box& b : boxes)
-        EXPECT_EQ(job.*b.field, b.byDefault ? 0 : 1) << b.text;
+    for (const Box& b : boxes) EXPECT_EQ(job.*b.field, b.byDefault ? 0 : 1) << b.text;
     EXPECT_EQ(job.directForward, directBefore ? 0 : 1);
     EXPECT_EQ(job.forwardToName, "Peter Coordinator");
     EXPECT_EQ(job.forwardToAddress.zone, -1);
@@ -106,8 +103,7 @@ TEST_F(ParticularsTest, ForwardCheckBoxesAndForwardToFieldsReachTheRecord)
     EXPECT_EQ(job.destination, "PERSONAL");
 }
 
-TEST_F(ParticularsTest, RejectAttributesAndTheTextThatSaveLeavesAlone)
-{
+TEST_F(ParticularsTest, RejectAttributesAndTheTextThatSaveLeavesAlone) {
     const PageCase c = caseOf("Reject");
     c.addJob("adverts", "*", 0);
     RejectJobList.first->textOnTop = 1;
@@ -119,13 +115,11 @@ TEST_F(ParticularsTest, RejectAttributesAndTheTextThatSaveLeavesAlone)
     EXPECT_FALSE(box(7132).isSelected());
     EXPECT_TRUE(box(7133).isSelected());
     for (unsigned long id : attributes)
-        if (box(id).isSelected())
-            box(id).click();
+        if (box(id).isSelected()) box(id).click();
     press(7128);
     const RejectJob& job = *RejectJobList.first;
     EXPECT_EQ(job.killSent + job.crash + job.hold + job.isPrivate, 0);
-    for (unsigned long id : attributes)
-        box(id).click();
+    for (unsigned long id : attributes) box(id).click();
     press(7128);
     EXPECT_EQ(job.killSent + job.crash + job.hold + job.isPrivate, 4);
     EXPECT_EQ(job.textOnTop, 1);
@@ -149,8 +143,7 @@ TEST_F(ParticularsTest, RejectAttributesAndTheTextThatSaveLeavesAlone)
     EXPECT_EQ(inserted->crash, 0);
 }
 
-TEST_F(ParticularsTest, CopyToFileSwitchesTheDestinationBothWays)
-{
+TEST_F(ParticularsTest, CopyToFileSwitchesTheDestinationBothWays) {
     const PageCase c = caseOf("Copy");
     c.addJob("area job", "*", 0);
     CopyJobList.end->prev->destination = "OS2.PROG";
@@ -216,17 +209,15 @@ TEST_F(ParticularsTest, CopyToFileSwitchesTheDestinationBothWays)
     EXPECT_EQ(job->destination, "PERSONAL");
 }
 
-TEST_F(ParticularsTest, BuildingACopyPageClearsTheSourceFlagOfEveryPage)
-{
+TEST_F(ParticularsTest, BuildingACopyPageClearsTheSourceFlagOfEveryPage) {
     openOn(caseOf("Move"));
-    SourceCombosFilled = SOURCE_COMBO_MOVE | SOURCE_COMBO_FORWARD | SOURCE_COMBO_REJECT | SOURCE_COMBO_COPY |
-                         SOURCE_COMBO_KILL;
+    SourceCombosFilled =
+        SOURCE_COMBO_MOVE | SOURCE_COMBO_FORWARD | SOURCE_COMBO_REJECT | SOURCE_COMBO_COPY | SOURCE_COMBO_KILL;
     openConfigurationWindow();
     EXPECT_EQ(SourceCombosFilled, 0);
 }
 
-TEST_F(ParticularsTest, KillPageHasNoDestinationNorCheckBoxes)
-{
+TEST_F(ParticularsTest, KillPageHasNoDestinationNorCheckBoxes) {
     const PageCase c = caseOf("Kill");
     openOn(c);
     EXPECT_EQ(page->widget()->findChildren<QComboBox*>().size(), 2);
@@ -239,8 +230,7 @@ TEST_F(ParticularsTest, KillPageHasNoDestinationNorCheckBoxes)
     EXPECT_EQ(KillJobList.first->toName, "*");
 }
 
-TEST_F(ParticularsTest, HelpOnTheButtonsOfTheMoveAndKillPages)
-{
+TEST_F(ParticularsTest, HelpOnTheButtonsOfTheMoveAndKillPages) {
     caseOf("Move").addJob("one", "*", 0);
     openOn(caseOf("Move"));
     EXPECT_EQ(f1On(control<IPushButton>(101)), 421u);  // Move's Copy button
@@ -255,8 +245,7 @@ TEST_F(ParticularsTest, HelpOnTheButtonsOfTheMoveAndKillPages)
     EXPECT_EQ(MainHelpWindow->currentPanel(), 410u);
 }
 
-TEST_F(ParticularsTest, CopyFileNameKeepsTheFileSystemsEncodingAndTheOtherTextsCodePage437)
-{
+TEST_F(ParticularsTest, CopyFileNameKeepsTheFileSystemsEncodingAndTheOtherTextsCodePage437) {
     const PageCase c = caseOf("Copy");
     openOn(c);
     box(8117).click();
@@ -265,6 +254,10 @@ TEST_F(ParticularsTest, CopyFileNameKeepsTheFileSystemsEncodingAndTheOtherTextsC
     press(c.save);
     saveAndLoad();
     ASSERT_NE(CopyJobList.first, CopyJobList.end);
-    EXPECT_EQ(CopyJobList.first->destination, "gr\xc3\xbc\xc3\x9f" "e\xe2\x82\xac.txt");
-    EXPECT_EQ(CopyJobList.first->comment, "Gr\x81\xe1" "e ");
+    EXPECT_EQ(CopyJobList.first->destination,
+              "gr\xc3\xbc\xc3\x9f"
+              "e\xe2\x82\xac.txt");
+    EXPECT_EQ(CopyJobList.first->comment,
+              "Gr\x81\xe1"
+              "e ");
 }

@@ -13,8 +13,7 @@ using ExampleNodeTest = ExampleNodeFixture<JobPageTest>;
 
 }  // namespace
 
-TEST_F(ExampleNodeTest, EachPageShowsAJobOfTheExampleNode)
-{
+TEST_F(ExampleNodeTest, EachPageShowsAJobOfTheExampleNode) {
     QuietNotices notices;
     loadConfiguration((node + "/tulm2.cfg").c_str(), notices);
     SquishCfgPath = node.c_str();
@@ -43,8 +42,7 @@ TEST_F(ExampleNodeTest, EachPageShowsAJobOfTheExampleNode)
     }
 }
 
-TEST_F(ExampleNodeTest, AJobOfEachTypeMadeOnThePagesRunsInTulmex)
-{
+TEST_F(ExampleNodeTest, AJobOfEachTypeMadeOnThePagesRunsInTulmex) {
     sendCommand(5001);
     frame = openConfigurationWindow();
     ASSERT_NE(frame, nullptr);
@@ -138,8 +136,7 @@ TEST_F(ExampleNodeTest, AJobOfEachTypeMadeOnThePagesRunsInTulmex)
         if (message.subject == "Routing question" || message.subject == "New node application") {
             EXPECT_NE(message.attributes & ATTR_RECEIVED, 0u) << message.subject;
         }
-        if (message.subject != "Message rejected to you")
-            continue;
+        if (message.subject != "Message rejected to you") continue;
         ++notices;
         EXPECT_TRUE(message.to == "Quick Cash" || message.to == "Old Friend") << message.to;
         EXPECT_NE(message.attributes & ATTR_HOLD, 0u);
@@ -149,6 +146,5 @@ TEST_F(ExampleNodeTest, AJobOfEachTypeMadeOnThePagesRunsInTulmex)
 
     const std::vector<std::string> chat = subjectsOf(messagesOf(area("fidochat"), AREA_FORMAT_SQUISH));
     EXPECT_EQ(chat.size(), 7u);
-    for (const std::string& subject : chat)
-        EXPECT_EQ(subject.find("oney"), std::string::npos) << subject;
+    for (const std::string& subject : chat) EXPECT_EQ(subject.find("oney"), std::string::npos) << subject;
 }

@@ -16,8 +16,7 @@ INSTANTIATE_TEST_SUITE_P(EveryJobPage, SharedJobPageTest, testing::ValuesIn(jobP
 
 }  // namespace
 
-TEST_P(SharedJobPageTest, ATypeWithoutJobsShowsTheNewEntryWithItsDefaults)
-{
+TEST_P(SharedJobPageTest, ATypeWithoutJobsShowsTheNewEntryWithItsDefaults) {
     openOn(c());
     EXPECT_EQ(lines(jobCombo()), std::vector<IString>{NEW_ENTRY});
     EXPECT_EQ(jobCombo().selection(), 0);
@@ -38,8 +37,7 @@ TEST_P(SharedJobPageTest, ATypeWithoutJobsShowsTheNewEntryWithItsDefaults)
     EXPECT_EQ(source.selection(), 0);
 }
 
-TEST_P(SharedJobPageTest, SaveOnTheNewEntryMakesItTheLastJob)
-{
+TEST_P(SharedJobPageTest, SaveOnTheNewEntryMakesItTheLastJob) {
     c().addJob("first", "*", 0);
     openOn(c());
     choose(1);
@@ -65,8 +63,7 @@ TEST_P(SharedJobPageTest, SaveOnTheNewEntryMakesItTheLastJob)
     EXPECT_EQ(jobs[1].priority, 1);
 }
 
-TEST_P(SharedJobPageTest, InsertBeforeTheFirstJobAndOnTheNewEntryLine)
-{
+TEST_P(SharedJobPageTest, InsertBeforeTheFirstJobAndOnTheNewEntryLine) {
     c().addJob("one", "*", 0);
     c().addJob("two", "*", 0);
     openOn(c());
@@ -99,8 +96,7 @@ TEST_P(SharedJobPageTest, InsertBeforeTheFirstJobAndOnTheNewEntryLine)
     EXPECT_TRUE(script.seen().empty());
 }
 
-TEST_P(SharedJobPageTest, CopyOfAJobWithTwoExceptionsGetsTwoOfItsOwn)
-{
+TEST_P(SharedJobPageTest, CopyOfAJobWithTwoExceptionsGetsTwoOfItsOwn) {
     c().addJob("with exceptions", "Joe", 2);
     c().addJob("other", "*", 0);
     openOn(c());
@@ -130,8 +126,7 @@ TEST_P(SharedJobPageTest, CopyOfAJobWithTwoExceptionsGetsTwoOfItsOwn)
     EXPECT_EQ(jobs[2].exceptions.size(), 0u);
 }
 
-TEST_P(SharedJobPageTest, DeleteOfTheFirstAndOfTheLastJob)
-{
+TEST_P(SharedJobPageTest, DeleteOfTheFirstAndOfTheLastJob) {
     c().addJob("one", "*", 1);
     c().addJob("two", "Joe", 0);
     c().addJob("three", "*", 2);
@@ -157,8 +152,7 @@ TEST_P(SharedJobPageTest, DeleteOfTheFirstAndOfTheLastJob)
     EXPECT_EQ(comments(), std::vector<IString>{"two"});
 }
 
-TEST_P(SharedJobPageTest, TwoJobsWithTheSameCommentAreFoundByTheirLine)
-{
+TEST_P(SharedJobPageTest, TwoJobsWithTheSameCommentAreFoundByTheirLine) {
     c().addJob("Same", "Joe", 0);
     c().addJob("Same", "Ann", 0);
     openOn(c());
@@ -178,8 +172,7 @@ TEST_P(SharedJobPageTest, TwoJobsWithTheSameCommentAreFoundByTheirLine)
     EXPECT_EQ(jobs[1].fromName, "Bea");
 }
 
-TEST_P(SharedJobPageTest, AddressesShowTheirStoredFormAfterSave)
-{
+TEST_P(SharedJobPageTest, AddressesShowTheirStoredFormAfterSave) {
     c().addJob("addresses", "*", 0);
     openOn(c());
     retype(c().fromAddress, "2:240/5");
@@ -196,8 +189,7 @@ TEST_P(SharedJobPageTest, AddressesShowTheirStoredFormAfterSave)
     EXPECT_EQ(addressText(job.toAddress), "*");
 }
 
-TEST_P(SharedJobPageTest, ASourceThatIsAGroupShowsItsBracketedLine)
-{
+TEST_P(SharedJobPageTest, ASourceThatIsAGroupShowsItsBracketedLine) {
     openOn(c());
     IComboBox& source = control<IComboBox>(c().source);
     source.select(source.locateText("[Conferences]"));
@@ -230,8 +222,7 @@ TEST_P(SharedJobPageTest, ASourceThatIsAGroupShowsItsBracketedLine)
     EXPECT_EQ(c().jobs()[0].source, "[Conferences]");
 }
 
-TEST_P(SharedJobPageTest, APageWhoseLinesNoLongerStandForTheListOnlyRefreshes)
-{
+TEST_P(SharedJobPageTest, APageWhoseLinesNoLongerStandForTheListOnlyRefreshes) {
     c().addJob("one", "*", 0);
     openOn(c());
     IComboBox& first = jobCombo();
@@ -259,8 +250,7 @@ TEST_P(SharedJobPageTest, APageWhoseLinesNoLongerStandForTheListOnlyRefreshes)
 
 // The shared flags set by one window's page do not keep another window's page
 // of the same type from showing the configuration's lists.
-TEST_P(SharedJobPageTest, EveryWindowsPageShowsTheListsWhoeverSetTheFlags)
-{
+TEST_P(SharedJobPageTest, EveryWindowsPageShowsTheListsWhoeverSetTheFlags) {
     c().addJob("one", "Joe", 0);
     c().addJob("two", "Ann", 0);
     IFrameWindow* firstFrame = openConfigurationWindow();
@@ -277,8 +267,7 @@ TEST_P(SharedJobPageTest, EveryWindowsPageShowsTheListsWhoeverSetTheFlags)
     std::vector<IString> sources = AREA_TAGS;
     sources.push_back("[Conferences]");
     EXPECT_EQ(lines(control<IComboBox>(c().source)), sources);
-    if (destinationComboOf(c()) != 0)
-        EXPECT_EQ(lines(control<IComboBox>(destinationComboOf(c()))), AREA_TAGS);
+    if (destinationComboOf(c()) != 0) EXPECT_EQ(lines(control<IComboBox>(destinationComboOf(c()))), AREA_TAGS);
 
     choose(2);
     EXPECT_EQ(entry(c().fromName).text(), "Ann");
@@ -294,8 +283,7 @@ TEST_P(SharedJobPageTest, EveryWindowsPageShowsTheListsWhoeverSetTheFlags)
     EXPECT_EQ(jobs[1].source, "");
 }
 
-TEST_P(SharedJobPageTest, CommandsActOnTheSelectedLineAfterFileSave)
-{
+TEST_P(SharedJobPageTest, CommandsActOnTheSelectedLineAfterFileSave) {
     c().addJob("one", "*", 0);
     c().addJob("two", "*", 0);
     openOn(c());
@@ -320,8 +308,7 @@ TEST_P(SharedJobPageTest, CommandsActOnTheSelectedLineAfterFileSave)
     EXPECT_EQ(comments(), std::vector<IString>{"one"});
 }
 
-TEST_P(SharedJobPageTest, AfterConfigurationOpenAndNewTheCommandsFollowTheList)
-{
+TEST_P(SharedJobPageTest, AfterConfigurationOpenAndNewTheCommandsFollowTheList) {
     c().addJob("one", "*", 0);
     openOn(c());
 
@@ -350,8 +337,7 @@ TEST_P(SharedJobPageTest, AfterConfigurationOpenAndNewTheCommandsFollowTheList)
     EXPECT_EQ(comments(), std::vector<IString>{"after New"});
 }
 
-TEST_P(SharedJobPageTest, LongTextsAreStoredWhole)
-{
+TEST_P(SharedJobPageTest, LongTextsAreStoredWhole) {
     openOn(c());
     const std::string comment(400, 'c');
     const std::string name = std::string(300, 'n') + " Smith";

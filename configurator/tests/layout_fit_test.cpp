@@ -27,24 +27,22 @@ struct WindowRow;
 
 class LayoutFitTest : public ProgramTest, public testing::WithParamInterface<WindowRow> {
 public:
-    void SetUp() override
-    {
+    void SetUp() override {
         ProgramTest::SetUp();
-        writeFileBytes(dir.file("squish.cfg"), "EchoArea FIDO.GER /var/spool/fido/ger -$\nNetArea NETMAIL /var/spool/fido/net\n");
+        writeFileBytes(dir.file("squish.cfg"),
+                       "EchoArea FIDO.GER /var/spool/fido/ger -$\nNetArea NETMAIL /var/spool/fido/net\n");
         SquishCfgPath = IString(dir.path().string()) + "\\";
     }
 
     // Shows the main window.
-    void mainWindowRow(const Check& check)
-    {
+    void mainWindowRow(const Check& check) {
         mainWindow->show();
         processEvents();
         check(mainWindow->widget());
     }
 
     // Shows the modal dialog of a main-window command.
-    void dialogRow(unsigned long command, const Check& check)
-    {
+    void dialogRow(unsigned long command, const Check& check) {
         ModalScript script;
         script.inspectFrame([&check](IFrameWindow& frame) {
             check(frame.widget());
@@ -55,8 +53,7 @@ public:
     }
 
     // Opens a configuration window on notebook page `index`.
-    void notebookPageRow(int index, const Check& check)
-    {
+    void notebookPageRow(int index, const Check& check) {
         IFrameWindow* frame = openConfigurationWindow();
         ASSERT_NE(frame, nullptr);
         auto* notebook = findWindowAs<ConfigNotebook>(frame, 1017);
@@ -70,8 +67,7 @@ public:
 
     // Leaves the System page for another page while the directory holds no
     // squish.cfg: the notebook's refusal box.
-    void refusalBoxRow(const Check& check)
-    {
+    void refusalBoxRow(const Check& check) {
         IFrameWindow* frame = openConfigurationWindow();
         ASSERT_NE(frame, nullptr);
         auto* notebook = findWindowAs<ConfigNotebook>(frame, 1017);
@@ -90,13 +86,11 @@ public:
     }
 
     // Runs `show`, which shows a message box owned by the main window, and checks the box.
-    void messageBoxRow(const std::function<void(MainWindow*)>& show, const Check& check)
-    {
+    void messageBoxRow(const std::function<void(MainWindow*)>& show, const Check& check) {
         bool seen = false;
         answerModal([&](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
-            if (!box)
-                return;
+            if (!box) return;
             seen = true;
             check(box);
             box->button(box->standardButtons() & QMessageBox::No ? QMessageBox::No : QMessageBox::Ok)->click();
@@ -115,23 +109,19 @@ struct WindowRow {
 
 void PrintTo(const WindowRow& row, std::ostream* out) { *out << row.name; }
 
-RowOpener mainWindowRow()
-{
+RowOpener mainWindowRow() {
     return [](LayoutFitTest& test, const Check& check) { test.mainWindowRow(check); };
 }
 
-RowOpener dialog(unsigned long command)
-{
+RowOpener dialog(unsigned long command) {
     return [command](LayoutFitTest& test, const Check& check) { test.dialogRow(command, check); };
 }
 
-RowOpener notebookPage(int index)
-{
+RowOpener notebookPage(int index) {
     return [index](LayoutFitTest& test, const Check& check) { test.notebookPageRow(index, check); };
 }
 
-RowOpener messageBox(void (*show)(MainWindow*))
-{
+RowOpener messageBox(void (*show)(MainWindow*)) {
     return [show](LayoutFitTest& test, const Check& check) { test.messageBoxRow(show, check); };
 }
 
@@ -174,14 +164,12 @@ const WindowRow WINDOWS[] = {
 
 }  // namespace
 
-TEST_P(LayoutFitTest, EveryControlHoldsItsTextAndNoSiblingsOverlap)
-{
+TEST_P(LayoutFitTest, EveryControlHoldsItsTextAndNoSiblingsOverlap) {
     const WindowRow& row = GetParam();
     bool checked = false;
     row.open(*this, [&](QWidget* window) {
         checked = true;
-        for (const std::string& problem : fitProblems(window))
-            ADD_FAILURE() << problem;
+        for (const std::string& problem : fitProblems(window)) ADD_FAILURE() << problem;
         EXPECT_TRUE(saveScreenshot(window, std::string(row.name) + ".png"));
     });
     EXPECT_TRUE(checked);
@@ -190,8 +178,7 @@ TEST_P(LayoutFitTest, EveryControlHoldsItsTextAndNoSiblingsOverlap)
 INSTANTIATE_TEST_SUITE_P(Windows, LayoutFitTest, testing::ValuesIn(WINDOWS),
                          [](const testing::TestParamInfo<WindowRow>& info) { return std::string(info.param.name); });
 
-TEST_F(ProgramTest, ControlsDrawInTheFontOfTheDialogUnits)
-{
+TEST_F(ProgramTest, ControlsDrawInTheFontOfTheDialogUnits) {
     const QFontInfo general(IFont().qFont());
     EXPECT_EQ(general.family(), IFont::sansSerifFamily);
     const IFont helv("Helv", 10);
@@ -203,7 +190,8 @@ TEST_F(ProgramTest, ControlsDrawInTheFontOfTheDialogUnits)
     const QFontMetrics dialogUnitFont(IFont().qFont());
     // A control whose page sets a font of its own (a text page's "Helv" 8) keeps it.
     for (QWidget* widget : frame->widget()->findChildren<QWidget*>()) {
-        if (!isControl(widget) || (widget->testAttribute(Qt::WA_SetFont) && !dynamic_cast<INotebook*>(IWindow::windowFor(widget))))
+        if (!isControl(widget) ||
+            (widget->testAttribute(Qt::WA_SetFont) && !dynamic_cast<INotebook*>(IWindow::windowFor(widget))))
             continue;
         const QFontMetrics drawn(widget->font());
         EXPECT_EQ(drawn.averageCharWidth(), dialogUnitFont.averageCharWidth()) << describe(widget);

@@ -17,29 +17,22 @@ namespace {
 
 const char* const UNSAVED_QUESTION = "You have not saved your current configuration!\nSave it now?";
 
-void addMoveJob(const char* comment)
-{
-    appendEndEntry(MoveJobList)->comment = comment;
-}
+void addMoveJob(const char* comment) { appendEndEntry(MoveJobList)->comment = comment; }
 
-int moveJobCount()
-{
+int moveJobCount() {
     int count = 0;
-    for (MoveJob* job = MoveJobList.first; job != MoveJobList.end; job = job->next)
-        ++count;
+    for (MoveJob* job = MoveJobList.first; job != MoveJobList.end; job = job->next) ++count;
     return count;
 }
 
 // Writes the current configuration to `path` and empties the model again.
-void writeConfigurationFile(const std::string& path)
-{
+void writeConfigurationFile(const std::string& path) {
     QuietNotices notices;
     saveConfiguration(path.c_str(), notices);
     clearConfiguration();
 }
 
-void setAllPageFillFlags()
-{
+void setAllPageFillFlags() {
     GroupComboFilled = 1;
     for (int type = 0; type < JOB_PAGE_TYPES; ++type)
         JobComboFilled[type] = DestinationComboFilled[type] = TextSelectorFilled[type] =
@@ -49,8 +42,7 @@ void setAllPageFillFlags()
 }
 
 // Every list that a page offers is rebuilt at its next refresh.
-bool pageFillFlagsCleared()
-{
+bool pageFillFlagsCleared() {
     bool cleared = GroupComboFilled == 0 && AvailableListFilled == 0 && SourceCombosFilled == 0;
     for (int type = 0; type < JOB_PAGE_TYPES; ++type)
         cleared = cleared && JobComboFilled[type] == 0 && DestinationComboFilled[type] == 0 &&
@@ -68,8 +60,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ProgramTest, FreshStartShowsTitleMenuIconAndEmptyModel)
-{
+TEST_F(ProgramTest, FreshStartShowsTitleMenuIconAndEmptyModel) {
     processEvents();
     EXPECT_EQ(mainWindow->titleText(), "Corvander/2");
     EXPECT_TRUE(mainWindow->isVisible());
@@ -96,8 +87,7 @@ TEST_F(ProgramTest, FreshStartShowsTitleMenuIconAndEmptyModel)
     expectFitAndSaveScreenshot(mainWindow->widget(), "main_window.png");
 }
 
-TEST_F(ProgramTest, StartRectangleIsTheDialogUnitRectangleOnTheScreen)
-{
+TEST_F(ProgramTest, StartRectangleIsTheDialogUnitRectangleOnTheScreen) {
     const IRectangle expected = convertDialogRect(IRectangle(142, 207, 290, 241));
     EXPECT_EQ(mainWindow->size(), expected.size());
     const IRectangle onScreen = screenGeometry(mainWindow);
@@ -108,27 +98,25 @@ TEST_F(ProgramTest, StartRectangleIsTheDialogUnitRectangleOnTheScreen)
     EXPECT_LE(onScreen.maxY(), desktop.height());
 }
 
-TEST(KeptOnScreen, MovesTheRectangleOntoSmallDesktops)
-{
+TEST(KeptOnScreen, MovesTheRectangleOntoSmallDesktops) {
     const IRectangle start(426, 439, 870, 512);  // 444 x 73
     struct Case {
         ISize desktop;
         IRectangle expected;
     } cases[] = {
-        {ISize(1920, 1080), start},                              // fits: unchanged
-        {ISize(640, 480), IRectangle(196, 407, 640, 480)},       // pushed left and down
-        {ISize(300, 60), IRectangle(0, -13, 444, 60)},           // too large: upper left corner kept
+        {ISize(1920, 1080), start},                         // fits: unchanged
+        {ISize(640, 480), IRectangle(196, 407, 640, 480)},  // pushed left and down
+        {ISize(300, 60), IRectangle(0, -13, 444, 60)},      // too large: upper left corner kept
     };
-    for (const Case& c : cases)
-        EXPECT_TRUE(keptOnScreen(start, c.desktop) == c.expected) << c.desktop.width();
+    for (const Case& c : cases) EXPECT_TRUE(keptOnScreen(start, c.desktop) == c.expected) << c.desktop.width();
     EXPECT_TRUE(keptOnScreen(IRectangle(-50, -20, 50, 30), ISize(640, 480)) == IRectangle(0, 0, 100, 50));
 }
 
-TEST_F(ProgramTest, AcceleratorsSendTheirCommands)
-{
+TEST_F(ProgramTest, AcceleratorsSendTheirCommands) {
     ModalScript script;
-    script.cancelFileDialog()  // F3: Open
-        .cancelFileDialog()    // F2: Save without a name asks for one
+    script
+        .cancelFileDialog()                                            // F3: Open
+        .cancelFileDialog()                                            // F2: Save without a name asks for one
         .inspectFrame([](IFrameWindow& frame) { frame.dismiss(2); });  // F5: Execute
     pressKey(mainWindow, VK_F3);
     pressKey(mainWindow, VK_F2);
@@ -146,8 +134,7 @@ TEST_F(ProgramTest, AcceleratorsSendTheirCommands)
     EXPECT_EQ(visibleFrames(CONFIGURATION_WINDOW).size(), 1u);
 }
 
-TEST_F(ProgramTest, SubmenuIdsAndUnknownCommandsAreNotConsumed)
-{
+TEST_F(ProgramTest, SubmenuIdsAndUnknownCommandsAreNotConsumed) {
     EXPECT_FALSE(sendCommand(5006));
     EXPECT_FALSE(sendCommand(5008));
     EXPECT_FALSE(sendCommand(5011));
@@ -155,8 +142,7 @@ TEST_F(ProgramTest, SubmenuIdsAndUnknownCommandsAreNotConsumed)
     EXPECT_TRUE(sendCommand(5009));  // general help
 }
 
-TEST_F(ProgramTest, NewWithoutUnsavedChangesEmptiesTheModelWithoutAsking)
-{
+TEST_F(ProgramTest, NewWithoutUnsavedChangesEmptiesTheModelWithoutAsking) {
     addMoveJob("one");
     addMoveJob("two");
     SysopName = "Joe Sysop";
@@ -179,8 +165,7 @@ TEST_F(ProgramTest, NewWithoutUnsavedChangesEmptiesTheModelWithoutAsking)
     EXPECT_EQ(LogFile, "D:\\tulm.log");
 }
 
-TEST_F(ProgramTest, NewWithUnsavedChangesAsksAndStillEmptiesAfterCancel)
-{
+TEST_F(ProgramTest, NewWithUnsavedChangesAsksAndStillEmptiesAfterCancel) {
     addMoveJob("one");
     ConfigModified = 1;
     ModalScript script;
@@ -200,8 +185,7 @@ TEST_F(ProgramTest, NewWithUnsavedChangesAsksAndStillEmptiesAfterCancel)
     EXPECT_EQ(ConfigModified, 0);
 }
 
-TEST_F(ProgramTest, NewWithUnsavedChangesSavesOnYesAndForgetsOnNo)
-{
+TEST_F(ProgramTest, NewWithUnsavedChangesSavesOnYesAndForgetsOnNo) {
     const std::string saved = dir.file("before-new.cfg");
     addMoveJob("kept in the file");
     ConfigModified = 1;
@@ -227,8 +211,7 @@ TEST_F(ProgramTest, NewWithUnsavedChangesSavesOnYesAndForgetsOnNo)
     EXPECT_EQ(moveJobCount(), 0);
 }
 
-TEST_F(ProgramTest, OpenOfACurrentFileReplacesTheModelAndSaveWritesBackToIt)
-{
+TEST_F(ProgramTest, OpenOfACurrentFileReplacesTheModelAndSaveWritesBackToIt) {
     const std::string path = dir.file("current.cfg");
     SysopName = "File Sysop";
     addMoveJob("from the file");
@@ -264,8 +247,7 @@ TEST_F(ProgramTest, OpenOfACurrentFileReplacesTheModelAndSaveWritesBackToIt)
     EXPECT_EQ(moveJobCount(), 1);
 }
 
-TEST_F(ProgramTest, OpenOfAnOldFileTellsAndConverts)
-{
+TEST_F(ProgramTest, OpenOfAnOldFileTellsAndConverts) {
     const std::string path = dir.file("old.cfg");
     writeFileBytes(path, std::string("\x74\x62\x6A\x01", 4) + "Old Sysop\nC:\\SQUISH\\\n");
     ConfigModified = 1;
@@ -275,8 +257,9 @@ TEST_F(ProgramTest, OpenOfAnOldFileTellsAndConverts)
     ASSERT_TRUE(script.finished());
     const Seen& notice = script.seen()[1];
     EXPECT_EQ(notice.kind, Seen::messageBox);
-    EXPECT_EQ(notice.text, path + " is an old (v0.8x) Corvander/2 configuration file! It'l be converted during "
-                                  "load. Save it after loading!");
+    EXPECT_EQ(notice.text, path +
+                               " is an old (v0.8x) Corvander/2 configuration file! It'l be converted during "
+                               "load. Save it after loading!");
     EXPECT_EQ(notice.icon, unsigned(IMessageBox::informationIcon));
     EXPECT_EQ(notice.buttons, unsigned(IMessageBox::okButton));
     EXPECT_EQ(SysopName, "Old Sysop");
@@ -285,8 +268,7 @@ TEST_F(ProgramTest, OpenOfAnOldFileTellsAndConverts)
     EXPECT_EQ(mainWindow->fileName, path.c_str());
 }
 
-TEST_F(ProgramTest, OpenOfAnInvalidFileKeepsModelAndTheEarlierFileName)
-{
+TEST_F(ProgramTest, OpenOfAnInvalidFileKeepsModelAndTheEarlierFileName) {
     const std::string good = dir.file("good.cfg");
     const std::string bad = dir.file("bad.cfg");
     addMoveJob("good job");
@@ -323,8 +305,7 @@ TEST_F(ProgramTest, OpenOfAnInvalidFileKeepsModelAndTheEarlierFileName)
     EXPECT_EQ(moveJobCount(), 2);
 }
 
-TEST_F(ProgramTest, OpenOfAFifoOrADeviceIsRefused)
-{
+TEST_F(ProgramTest, OpenOfAFifoOrADeviceIsRefused) {
     const std::string fifo = dir.file("fifo.cfg");
     const std::string device = dir.file("device.cfg");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -347,8 +328,7 @@ TEST_F(ProgramTest, OpenOfAFifoOrADeviceIsRefused)
     EXPECT_EQ(std::filesystem::read_symlink(device), "/dev/zero");
 }
 
-TEST_F(ProgramTest, OpenCancelledOnlyBeeps)
-{
+TEST_F(ProgramTest, OpenCancelledOnlyBeeps) {
     addMoveJob("stays");
     mainWindow->fileName = "kept.cfg";
     ConfigModified = 1;
@@ -363,8 +343,7 @@ TEST_F(ProgramTest, OpenCancelledOnlyBeeps)
     EXPECT_EQ(ConfigModified, 1);
 }
 
-TEST_F(ProgramTest, SaveWithoutANameAsksOnceThenSavesToThatName)
-{
+TEST_F(ProgramTest, SaveWithoutANameAsksOnceThenSavesToThatName) {
     const std::string path = dir.file("first.cfg");
     addMoveJob("saved");
     ConfigModified = 1;
@@ -395,8 +374,7 @@ TEST_F(ProgramTest, SaveWithoutANameAsksOnceThenSavesToThatName)
     EXPECT_GT(readFileBytes(path).size(), firstBytes.size());
 }
 
-TEST_F(ProgramTest, SaveAsProposesTheCurrentNameAndSwitchesToTheNewOne)
-{
+TEST_F(ProgramTest, SaveAsProposesTheCurrentNameAndSwitchesToTheNewOne) {
     const std::string first = dir.file("first.cfg");
     const std::string second = dir.file("second.cfg");
     addMoveJob("job");
@@ -415,8 +393,7 @@ TEST_F(ProgramTest, SaveAsProposesTheCurrentNameAndSwitchesToTheNewOne)
     EXPECT_EQ(readFileBytes(first), readFileBytes(second));
 }
 
-TEST_F(ProgramTest, FailedSaveIsShownAndKeepsTheChangesUnsaved)
-{
+TEST_F(ProgramTest, FailedSaveIsShownAndKeepsTheChangesUnsaved) {
     const std::string unwritable = dir.file("no-such-directory/tulm2.cfg");
     ConfigModified = 1;
     ModalScript script;
@@ -429,8 +406,7 @@ TEST_F(ProgramTest, FailedSaveIsShownAndKeepsTheChangesUnsaved)
     EXPECT_EQ(ConfigModified, 1);
 }
 
-TEST_F(ProgramTest, SaveLeavesAReadOnlyConfigurationAndReportsIt)
-{
+TEST_F(ProgramTest, SaveLeavesAReadOnlyConfigurationAndReportsIt) {
     const std::string locked = dir.file("locked.cfg");
     writeFileBytes(locked, "earlier");
     std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
@@ -445,8 +421,7 @@ TEST_F(ProgramTest, SaveLeavesAReadOnlyConfigurationAndReportsIt)
     EXPECT_EQ(ConfigModified, 1);
 }
 
-TEST_F(ProgramTest, SaveThroughALinkReplacesTheFileItNamesAndLeavesTmpFilesAlone)
-{
+TEST_F(ProgramTest, SaveThroughALinkReplacesTheFileItNamesAndLeavesTmpFilesAlone) {
     const std::string real = dir.file("real.cfg");
     const std::string link = dir.file("link.cfg");
     writeFileBytes(real, "earlier");
@@ -466,8 +441,7 @@ TEST_F(ProgramTest, SaveThroughALinkReplacesTheFileItNamesAndLeavesTmpFilesAlone
     EXPECT_EQ(ConfigModified, 0);
 }
 
-TEST_F(ProgramTest, ClosingWithUnsavedChangesAsksAndSavesThroughTheSaveAsDialog)
-{
+TEST_F(ProgramTest, ClosingWithUnsavedChangesAsksAndSavesThroughTheSaveAsDialog) {
     const std::string path = dir.file("opened.cfg");
     addMoveJob("job");
     writeConfigurationFile(path);
@@ -489,8 +463,7 @@ TEST_F(ProgramTest, ClosingWithUnsavedChangesAsksAndSavesThroughTheSaveAsDialog)
     EXPECT_EQ(readFileBytes(other), readFileBytes(path));
 }
 
-TEST_F(ProgramTest, ClosingWithoutUnsavedChangesAsksNothing)
-{
+TEST_F(ProgramTest, ClosingWithoutUnsavedChangesAsksNothing) {
     ModalScript script;
     closeFromSystemMenu(mainWindow);
     processEvents();
@@ -498,8 +471,7 @@ TEST_F(ProgramTest, ClosingWithoutUnsavedChangesAsksNothing)
     EXPECT_TRUE(visibleFrames(MainWindow::WINDOW_ID).empty());
 }
 
-TEST_F(ProgramTest, AnExceptionInAConfigurationWindowIsShownByTheExceptionBox)
-{
+TEST_F(ProgramTest, AnExceptionInAConfigurationWindowIsShownByTheExceptionBox) {
     IFrameWindow* frame = openConfigurationWindow();
     ASSERT_NE(frame, nullptr);
     IWindow* page = findWindow(frame, 1001);
@@ -517,8 +489,7 @@ TEST_F(ProgramTest, AnExceptionInAConfigurationWindowIsShownByTheExceptionBox)
     failing.stopHandlingEventsFor(page);
 }
 
-TEST_F(ProgramTest, ClosingTheMainWindowClosesTheConfigurationWindows)
-{
+TEST_F(ProgramTest, ClosingTheMainWindowClosesTheConfigurationWindows) {
     ASSERT_NE(openConfigurationWindow(), nullptr);
     ASSERT_NE(openConfigurationWindow(), nullptr);
     closeFromSystemMenu(mainWindow);
@@ -527,8 +498,7 @@ TEST_F(ProgramTest, ClosingTheMainWindowClosesTheConfigurationWindows)
     EXPECT_TRUE(visibleFrames(CONFIGURATION_WINDOW).empty());
 }
 
-TEST_F(ProgramTest, F4TwiceOpensTwoConfigurationWindowsAtTheScreenOrigin)
-{
+TEST_F(ProgramTest, F4TwiceOpensTwoConfigurationWindowsAtTheScreenOrigin) {
     SysopName = "Shared Sysop";
     setAllPageFillFlags();
     pressKey(mainWindow, VK_F4);
@@ -554,8 +524,7 @@ TEST_F(ProgramTest, F4TwiceOpensTwoConfigurationWindowsAtTheScreenOrigin)
     EXPECT_TRUE(mainWindow->isVisible());
 }
 
-TEST_F(ProgramTest, NewAndOpenRefreshTheVisiblePageOfEveryConfigurationWindow)
-{
+TEST_F(ProgramTest, NewAndOpenRefreshTheVisiblePageOfEveryConfigurationWindow) {
     const std::string path = dir.file("other.cfg");
     SysopName = "From File";
     writeConfigurationFile(path);

@@ -76,34 +76,32 @@ struct JobType<KillJob> {
 // Names typed tests after the job type.
 struct JobTypeName {
     template <class Job>
-    static std::string GetName(int) { return JobType<Job>::name; }
+    static std::string GetName(int) {
+        return JobType<Job>::name;
+    }
 };
 
 // ---- The model -----------------------------------------------------------------
 
 // Appends a job with `comment` (and the defaults of a new job) to its list.
 template <class Job>
-Job& addJob(const IString& comment)
-{
+Job& addJob(const IString& comment) {
     Job* job = appendEndEntry(JobType<Job>::list());
     job->comment = comment;
     return *job;
 }
 
 template <class Job>
-std::vector<Job*> jobsOf()
-{
+std::vector<Job*> jobsOf() {
     std::vector<Job*> jobs;
     RecordList<Job>& list = JobType<Job>::list();
-    for (Job* job = list.first; job != list.end; job = job->next)
-        jobs.push_back(job);
+    for (Job* job = list.first; job != list.end; job = job->next) jobs.push_back(job);
     return jobs;
 }
 
 // Appends an exception (defaults, then From name and Subject) to `job`.
 template <class Job>
-JobException& addException(Job& job, const IString& fromName = "*", const IString& subject = "*")
-{
+JobException& addException(Job& job, const IString& fromName = "*", const IString& subject = "*") {
     JobException* exception = appendException(job);
     exception->fromName = fromName;
     exception->subject = subject;
@@ -111,8 +109,7 @@ JobException& addException(Job& job, const IString& fromName = "*", const IStrin
 }
 
 template <class Job>
-std::vector<JobException*> exceptionsOf(const Job& job)
-{
+std::vector<JobException*> exceptionsOf(const Job& job) {
     std::vector<JobException*> exceptions;
     for (JobException* exception = job.exceptionFirst; exception != job.exceptionEnd; exception = exception->next)
         exceptions.push_back(exception);
@@ -120,11 +117,9 @@ std::vector<JobException*> exceptionsOf(const Job& job)
 }
 
 // The lines of a combination box.
-inline std::vector<IString> linesOf(const IComboBox& box)
-{
+inline std::vector<IString> linesOf(const IComboBox& box) {
     std::vector<IString> lines;
-    for (long i = 0; i < box.count(); ++i)
-        lines.push_back(box.itemText(i));
+    for (long i = 0; i < box.count(); ++i) lines.push_back(box.itemText(i));
     return lines;
 }
 
@@ -132,8 +127,7 @@ inline std::vector<IString> linesOf(const IComboBox& box)
 
 class PageTest : public ProgramTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ProgramTest::SetUp();
         writeFileBytes(dir.file("squish.cfg"), "EchoArea MAIL mail\nNetArea NETMAIL net\n");
         SquishCfgPath = dir.path().string().c_str();
@@ -142,25 +136,21 @@ protected:
     static ConfigNotebook* notebookOf(IFrameWindow* frame) { return dynamic_cast<ConfigNotebook*>(frame->client()); }
 
     // Turns the notebook of `frame` to page `index`.
-    static void turnTo(IFrameWindow* frame, int index)
-    {
+    static void turnTo(IFrameWindow* frame, int index) {
         ConfigNotebook* notebook = notebookOf(frame);
         notebook->turnToPage(notebook->pageHandle(index));
     }
 
     // A new configuration window turned to page `index`.
-    IFrameWindow* openOnPage(int index)
-    {
+    IFrameWindow* openOnPage(int index) {
         IFrameWindow* frame = openConfigurationWindow();
-        if (frame)
-            turnTo(frame, index);
+        if (frame) turnTo(frame, index);
         return frame;
     }
 
     // Saves the configuration into a file and loads that file into the model,
     // as the programs read it.
-    void saveAndLoad()
-    {
+    void saveAndLoad() {
         const std::string path = dir.file("saved.cfg");
         QuietNotices notices;
         saveConfiguration(path.c_str(), notices);
@@ -168,8 +158,7 @@ protected:
     }
 
     // Sends the command of a push button as a click does.
-    static void press(IWindow* page, unsigned long buttonId)
-    {
+    static void press(IWindow* page, unsigned long buttonId) {
         auto* button = findWindowAs<IPushButton>(page, buttonId);
         ASSERT_NE(button, nullptr) << buttonId;
         ASSERT_TRUE(button->isEnabled()) << buttonId;

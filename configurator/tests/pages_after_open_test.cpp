@@ -33,23 +33,19 @@ struct AreaFields {
 };
 
 template <class Job>
-std::vector<AreaFields> areaFieldsOf()
-{
+std::vector<AreaFields> areaFieldsOf() {
     std::vector<AreaFields> fields;
     for (const Job* job : jobsOf<Job>()) {
         IString destination;
-        if constexpr (!std::is_same_v<Job, KillJob>)
-            destination = job->destination;
+        if constexpr (!std::is_same_v<Job, KillJob>) destination = job->destination;
         if constexpr (std::is_same_v<Job, CopyJob>)
-            if (job->destinationKind == DESTINATION_FILE)
-                destination = "";
+            if (job->destinationKind == DESTINATION_FILE) destination = "";
         fields.push_back({job->comment, job->source, destination});
     }
     return fields;
 }
 
-std::vector<AreaFields> areaFieldsOf(const PageCase& c)
-{
+std::vector<AreaFields> areaFieldsOf(const PageCase& c) {
     switch (c.type) {
     case MOVE_PAGES: return areaFieldsOf<MoveJob>();
     case FORWARD_PAGES: return areaFieldsOf<ForwardJob>();
@@ -61,8 +57,7 @@ std::vector<AreaFields> areaFieldsOf(const PageCase& c)
 
 class PagesAfterOpenTest : public ExampleNodeFixture<JobPageTest> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ExampleNodeFixture<JobPageTest>::SetUp();
         // The example node's configuration, naming its squish.cfg by a full path.
         pristine = prepare("tulm2.cfg", node + "\\", [] {});
@@ -71,8 +66,7 @@ protected:
     // Loads the example configuration, lets `change` change it, names `squishCfgPath`
     // and writes it as `name` in the node; returns the file's bytes.
     template <class Change>
-    std::string prepare(const std::string& name, const std::string& squishCfgPath, Change change)
-    {
+    std::string prepare(const std::string& name, const std::string& squishCfgPath, Change change) {
         QuietNotices notices;
         EXPECT_TRUE(loadConfiguration((node + "/tulm2.cfg").c_str(), notices));
         change();
@@ -84,8 +78,7 @@ protected:
     }
 
     // File Open of `name` in the node, as the user chooses it in the dialog.
-    void open(const std::string& name)
-    {
+    void open(const std::string& name) {
         ModalScript script;
         script.chooseFile(node + "/" + name);
         sendCommand(CMD_OPEN);
@@ -93,16 +86,14 @@ protected:
         EXPECT_EQ(script.seen().size(), 1u);  // the file dialog, no message
     }
 
-    void useWindow(IFrameWindow* window)
-    {
+    void useWindow(IFrameWindow* window) {
         frame = window;
         notebook = dynamic_cast<ConfigNotebook*>(frame->client());
     }
 
     // On every job page, every job shows its stored Source and Destination
     // and is saved as it is shown.
-    void showAndSaveEveryJob()
-    {
+    void showAndSaveEveryJob() {
         for (const PageCase& c : jobPageCases()) {
             turnTo(c);
             const std::vector<AreaFields> stored = areaFieldsOf(c);
@@ -127,8 +118,7 @@ protected:
 
 // Open again while a window shows the Move page, for instance to drop edits:
 // every page keeps offering the node's areas and groups.
-TEST_F(PagesAfterOpenTest, OpenAgainWhileAWindowIsOpenKeepsEverySourceAndDestination)
-{
+TEST_F(PagesAfterOpenTest, OpenAgainWhileAWindowIsOpenKeepsEverySourceAndDestination) {
     open("tulm2.cfg");
     useWindow(openConfigurationWindow());
     turnTo(caseOf("Move"));
@@ -141,8 +131,8 @@ TEST_F(PagesAfterOpenTest, OpenAgainWhileAWindowIsOpenKeepsEverySourceAndDestina
     choose(1);
     EXPECT_EQ(entry(9103).text(), "Clean out bad messages");
     EXPECT_EQ(control<IComboBox>(9106).text(), "BAD_MSGS");
-    std::vector<IString> sources = {"NETMAIL",  "BAD_MSGS", "FIDO.SYSOP", "FIDO.CHAT",  "OS2.PROG",    "PERSONAL",
-                                    "ARCHIVE", "[Conferences]", "[Echos]", "[Netmail]", "[Everything]"};
+    std::vector<IString> sources = {"NETMAIL", "BAD_MSGS",      "FIDO.SYSOP", "FIDO.CHAT", "OS2.PROG",    "PERSONAL",
+                                    "ARCHIVE", "[Conferences]", "[Echos]",    "[Netmail]", "[Everything]"};
     EXPECT_EQ(lines(control<IComboBox>(9106)), sources);
 
     showAndSaveEveryJob();
@@ -152,8 +142,7 @@ TEST_F(PagesAfterOpenTest, OpenAgainWhileAWindowIsOpenKeepsEverySourceAndDestina
 
 // Another file with a group of its own: the Source combos offer the new
 // file's groups, not the old file's.
-TEST_F(PagesAfterOpenTest, OpenOfAnotherFileOffersItsOwnGroups)
-{
+TEST_F(PagesAfterOpenTest, OpenOfAnotherFileOffersItsOwnGroups) {
     const std::string other = prepare("other.cfg", node + "\\", [] {
         AreaGroup* group = appendEndEntry(AreaGroupList);
         group->name = "Other";
@@ -168,9 +157,8 @@ TEST_F(PagesAfterOpenTest, OpenOfAnotherFileOffersItsOwnGroups)
     useWindow(openConfigurationWindow());
     turnTo(caseOf("Move"));
     open("other.cfg");
-    const std::vector<IString> sources = {"NETMAIL",  "BAD_MSGS", "FIDO.SYSOP", "FIDO.CHAT", "OS2.PROG",
-                                          "PERSONAL", "ARCHIVE",  "[Echos]",    "[Netmail]", "[Everything]",
-                                          "[Other]"};
+    const std::vector<IString> sources = {"NETMAIL", "BAD_MSGS", "FIDO.SYSOP", "FIDO.CHAT",    "OS2.PROG", "PERSONAL",
+                                          "ARCHIVE", "[Echos]",  "[Netmail]",  "[Everything]", "[Other]"};
     EXPECT_EQ(lines(control<IComboBox>(5106)), sources);
     choose(1);
     EXPECT_EQ(control<IComboBox>(5106).text(), "[Other]");
@@ -183,8 +171,7 @@ TEST_F(PagesAfterOpenTest, OpenOfAnotherFileOffersItsOwnGroups)
 // A configuration whose squish.cfg path names no usable file: the stored
 // areas are shown as they are stored, no page reports a missing line, and
 // saving stores them unchanged.
-TEST_F(PagesAfterOpenTest, WithoutUsableSquishCfgEveryStoredAreaIsShownAsStored)
-{
+TEST_F(PagesAfterOpenTest, WithoutUsableSquishCfgEveryStoredAreaIsShownAsStored) {
     const std::string elsewhere = prepare("elsewhere.cfg", node + "/nowhere\\", [] {});
     open("tulm2.cfg");
     useWindow(openConfigurationWindow());
@@ -204,22 +191,20 @@ TEST_F(PagesAfterOpenTest, WithoutUsableSquishCfgEveryStoredAreaIsShownAsStored)
 }
 
 // New reads the squish.cfg of the path it keeps: a new job offers its areas.
-TEST_F(PagesAfterOpenTest, AfterNewTheJobPagesOfferTheAreasOfTheSquishCfgPath)
-{
+TEST_F(PagesAfterOpenTest, AfterNewTheJobPagesOfferTheAreasOfTheSquishCfgPath) {
     open("tulm2.cfg");
     useWindow(openConfigurationWindow());
     turnTo(caseOf("Reject"));
     sendCommand(CMD_NEW);
-    EXPECT_EQ(lines(control<IComboBox>(7123)), (std::vector<IString>{"NETMAIL", "BAD_MSGS", "FIDO.SYSOP",
-                                                                     "FIDO.CHAT", "OS2.PROG", "PERSONAL", "ARCHIVE"}));
+    EXPECT_EQ(lines(control<IComboBox>(7123)), (std::vector<IString>{"NETMAIL", "BAD_MSGS", "FIDO.SYSOP", "FIDO.CHAT",
+                                                                     "OS2.PROG", "PERSONAL", "ARCHIVE"}));
     EXPECT_EQ(lines(jobCombo()), std::vector<IString>{NEW_ENTRY});
 }
 
 // Window A shows the Kill job "Clean out bad messages" with a typed Subject;
 // window B deletes that job and inserts one: the lines of A count as many
 // jobs as before, but A's Save only refreshes its page.
-TEST_F(PagesAfterOpenTest, ASaveInAWindowWhoseJobWasReplacedElsewhereChangesNothing)
-{
+TEST_F(PagesAfterOpenTest, ASaveInAWindowWhoseJobWasReplacedElsewhereChangesNothing) {
     open("tulm2.cfg");
     IFrameWindow* first = openConfigurationWindow();
     IFrameWindow* second = openConfigurationWindow();
@@ -258,8 +243,7 @@ TEST_F(PagesAfterOpenTest, ASaveInAWindowWhoseJobWasReplacedElsewhereChangesNoth
 
 // The same on the text page: B deletes the job that A's Reject text page
 // shows and saves a new one; A's Save of its text changes nothing.
-TEST_F(PagesAfterOpenTest, ATextSavedForAJobDeletedElsewhereReachesNoOtherJob)
-{
+TEST_F(PagesAfterOpenTest, ATextSavedForAJobDeletedElsewhereReachesNoOtherJob) {
     open("tulm2.cfg");
     IFrameWindow* first = openConfigurationWindow();
     IFrameWindow* second = openConfigurationWindow();
@@ -292,8 +276,7 @@ TEST_F(PagesAfterOpenTest, ATextSavedForAJobDeletedElsewhereReachesNoOtherJob)
 
 // The exceptions page's job selector: B deletes the job that A shows and
 // copies another in its place; A's Insert adds no exception anywhere.
-TEST_F(PagesAfterOpenTest, AnExceptionCommandForAJobReplacedElsewhereChangesNothing)
-{
+TEST_F(PagesAfterOpenTest, AnExceptionCommandForAJobReplacedElsewhereChangesNothing) {
     open("tulm2.cfg");
     IFrameWindow* first = openConfigurationWindow();
     IFrameWindow* second = openConfigurationWindow();
@@ -323,8 +306,7 @@ TEST_F(PagesAfterOpenTest, AnExceptionCommandForAJobReplacedElsewhereChangesNoth
 
 // A second window's Area Groups page offers the tags of squish.cfg although
 // the first window's page filled its Available list and set the shared flag.
-TEST_F(PagesAfterOpenTest, ASecondWindowsAvailableListHoldsTheAreaTags)
-{
+TEST_F(PagesAfterOpenTest, ASecondWindowsAvailableListHoldsTheAreaTags) {
     open("tulm2.cfg");
     IFrameWindow* first = openConfigurationWindow();
     IFrameWindow* second = openConfigurationWindow();
@@ -336,8 +318,7 @@ TEST_F(PagesAfterOpenTest, ASecondWindowsAvailableListHoldsTheAreaTags)
         auto* available = findWindowAs<IListBox>(window, AVAILABLE_LIST);
         ASSERT_NE(available, nullptr);
         std::vector<IString> shown;
-        for (long line = 0; line < available->count(); ++line)
-            shown.push_back(available->itemText(line));
+        for (long line = 0; line < available->count(); ++line) shown.push_back(available->itemText(line));
         EXPECT_EQ(shown, tags);
     }
 }

@@ -51,13 +51,10 @@ struct MList {
     std::size_t current = 0;  // jobs.size(): the end entry
 
     MJob& record(std::size_t index) { return index < jobs.size() ? jobs[index] : end; }
-    std::vector<int> ids(bool withEnd) const
-    {
+    std::vector<int> ids(bool withEnd) const {
         std::vector<int> ids;
-        for (const MJob& job : jobs)
-            ids.push_back(job.id);
-        if (withEnd)
-            ids.push_back(end.id);
+        for (const MJob& job : jobs) ids.push_back(job.id);
+        if (withEnd) ids.push_back(end.id);
         return ids;
     }
 };
@@ -126,37 +123,29 @@ public:
     bool exceptionsSelectorFilled[TYPES] = {};
     std::vector<WindowView> windows;
 
-    Model()
-    {
-        for (MList& list : lists)
-            list.end = newJob();
+    Model() {
+        for (MList& list : lists) list.end = newJob();
     }
 
-    MJob newJob()
-    {
+    MJob newJob() {
         MJob job{nextId++, "", "", "", "*", "", {}, {nextId++, "*"}};
         return job;
     }
 
-    std::vector<std::string> sourceTexts() const
-    {
+    std::vector<std::string> sourceTexts() const {
         std::vector<std::string> texts = areaTags;
-        if (!group.empty())
-            texts.push_back("[" + group + "]");
+        if (!group.empty()) texts.push_back("[" + group + "]");
         return texts;
     }
 
-    void clearFlags()
-    {
-        for (int type = 0; type < TYPES; ++type)
-            jobComboFilled[type] = exceptionsSelectorFilled[type] = false;
+    void clearFlags() {
+        for (int type = 0; type < TYPES; ++type) jobComboFilled[type] = exceptionsSelectorFilled[type] = false;
         textSelectorFilled = false;
     }
 
     void readAreaTags() { areaTags = squishCfgPath == usableSquishCfgPath ? usableTags : std::vector<std::string>{}; }
 
-    void clearConfiguration()
-    {
+    void clearConfiguration() {
         for (MList& list : lists) {
             list.jobs.clear();
             list.current = 0;
@@ -165,8 +154,7 @@ public:
         areaTags.clear();
     }
 
-    void load(const MFile& file)
-    {
+    void load(const MFile& file) {
         clearConfiguration();
         squishCfgPath = file.squishCfgPath;
         group = file.group;
@@ -192,28 +180,22 @@ public:
         readAreaTags();
     }
 
-    MFile content() const
-    {
+    MFile content() const {
         MFile file{squishCfgPath, group, {}};
-        for (int type = 0; type < TYPES; ++type)
-            file.jobs[type] = lists[type].jobs;
+        for (int type = 0; type < TYPES; ++type) file.jobs[type] = lists[type].jobs;
         return file;
     }
 
-    void save()
-    {
+    void save() {
         files[fileName] = content();
-        for (MList& list : lists)
-            list.current = list.jobs.size();
+        for (MList& list : lists) list.current = list.jobs.size();
         modified = false;
     }
 
-    MJob copyOf(const MJob& source)
-    {
+    MJob copyOf(const MJob& source) {
         MJob copy = source;
         copy.id = nextId++;
-        for (MException& exception : copy.exceptions)
-            exception.id = nextId++;
+        for (MException& exception : copy.exceptions) exception.id = nextId++;
         copy.exceptionEnd.id = nextId++;
         return copy;
     }
@@ -225,15 +207,12 @@ private:
 };
 
 // What a combo of areas shows for a stored text, and its lines.
-std::string shownArea(const std::string& stored, const std::vector<std::string>& offered)
-{
-    if (std::find(offered.begin(), offered.end(), stored) != offered.end())
-        return stored;
+std::string shownArea(const std::string& stored, const std::vector<std::string>& offered) {
+    if (std::find(offered.begin(), offered.end(), stored) != offered.end()) return stored;
     return stored.empty() && !offered.empty() ? offered[0] : stored;
 }
 
-std::vector<std::string> areaLines(const std::string& stored, const std::vector<std::string>& offered)
-{
+std::vector<std::string> areaLines(const std::string& stored, const std::vector<std::string>& offered) {
     std::vector<std::string> lines = offered;
     if (shownArea(stored, offered) == stored && std::find(offered.begin(), offered.end(), stored) == offered.end())
         lines.push_back(stored);
@@ -250,8 +229,7 @@ public:
     explicit ModelPages(Model& model) : m(model) {}
 
     // -- job pages
-    void loadJob(JobView& v, Type type)
-    {
+    void loadJob(JobView& v, Type type) {
         MList& list = m.lists[type];
         const MJob& job = list.record(list.current);
         v.comment = job.comment;
@@ -263,50 +241,41 @@ public:
         v.jobCommands = list.current < list.jobs.size();
     }
 
-    void fillJobCombo(JobView& v, Type type)
-    {
+    void fillJobCombo(JobView& v, Type type) {
         MList& list = m.lists[type];
         if (!m.jobComboFilled[type] || v.lines.ids != list.ids(true)) {
             v.lines.ids = list.ids(true);
             v.lines.texts.clear();
-            for (const MJob& job : list.jobs)
-                v.lines.texts.push_back(job.comment);
+            for (const MJob& job : list.jobs) v.lines.texts.push_back(job.comment);
             v.lines.texts.push_back(JOB_NEW_ENTRY);
         }
         m.jobComboFilled[type] = true;
     }
 
-    void refreshJobPage(JobView& v, Type type)
-    {
+    void refreshJobPage(JobView& v, Type type) {
         fillJobCombo(v, type);
         chooseJob(v, type, static_cast<long>(m.lists[type].current));
     }
 
-    void chooseJob(JobView& v, Type type, long line)
-    {
+    void chooseJob(JobView& v, Type type, long line) {
         MList& list = m.lists[type];
-        if (v.lines.ids != list.ids(true))
-            return refreshJobPage(v, type);
+        if (v.lines.ids != list.ids(true)) return refreshJobPage(v, type);
         v.lines.selected = line;
         list.current = static_cast<std::size_t>(line);
         loadJob(v, type);
     }
 
-    void clearSelectorFlags(Type type)
-    {
+    void clearSelectorFlags(Type type) {
         m.jobComboFilled[type] = false;
-        if (type == FORWARD)
-            m.textSelectorFilled = false;
+        if (type == FORWARD) m.textSelectorFilled = false;
         m.exceptionsSelectorFilled[type] = false;
     }
 
     enum Command { INSERT, COPY, DELETE, SAVE };
 
-    void jobCommand(JobView& v, Type type, Command command)
-    {
+    void jobCommand(JobView& v, Type type, Command command) {
         MList& list = m.lists[type];
-        if (v.lines.ids != list.ids(true))
-            return refreshJobPage(v, type);
+        if (v.lines.ids != list.ids(true)) return refreshJobPage(v, type);
         const long line = std::max(0L, v.lines.selected);
         list.current = static_cast<std::size_t>(line);
         const bool onEnd = list.current == list.jobs.size();
@@ -318,13 +287,11 @@ public:
             break;
         }
         case COPY:
-            if (onEnd)
-                return;
+            if (onEnd) return;
             list.jobs.insert(list.jobs.begin() + line, m.copyOf(list.jobs[line]));
             break;
         case DELETE:
-            if (onEnd)
-                return;
+            if (onEnd) return;
             list.jobs.erase(list.jobs.begin() + line);
             break;
         case SAVE: {
@@ -340,8 +307,7 @@ public:
                 list.end = m.newJob();
                 v.lines.ids.push_back(list.end.id);
                 v.lines.texts.push_back(JOB_NEW_ENTRY);
-                if (type == FORWARD)
-                    m.textSelectorFilled = false;
+                if (type == FORWARD) m.textSelectorFilled = false;
                 m.exceptionsSelectorFilled[type] = false;
             }
             loadJob(v, type);
@@ -355,8 +321,7 @@ public:
 
     // -- the job selector of the text and exceptions pages
     // Refreshes the selector; false while the list has no job.
-    bool refreshSelector(Lines& lines, bool& noEntry, bool& filled, Type type)
-    {
+    bool refreshSelector(Lines& lines, bool& noEntry, bool& filled, Type type) {
         MList& list = m.lists[type];
         if (list.jobs.empty()) {
             noEntry = true;
@@ -367,51 +332,42 @@ public:
         if (!filled || noEntry || lines.ids != list.ids(false)) {
             lines.ids = list.ids(false);
             lines.texts.clear();
-            for (const MJob& job : list.jobs)
-                lines.texts.push_back(job.comment);
+            for (const MJob& job : list.jobs) lines.texts.push_back(job.comment);
         }
         noEntry = false;
         filled = true;
-        if (list.current == list.jobs.size())
-            list.current = list.jobs.size() - 1;
+        if (list.current == list.jobs.size()) list.current = list.jobs.size() - 1;
         lines.selected = static_cast<long>(list.current);
         return true;
     }
 
-    bool selectorStands(const Lines& lines, bool noEntry, Type type) const
-    {
+    bool selectorStands(const Lines& lines, bool noEntry, Type type) const {
         return !noEntry && lines.ids == m.lists[type].ids(false);
     }
 
     // -- the text page (Forward)
-    void refreshTextPage(TextView& v)
-    {
+    void refreshTextPage(TextView& v) {
         refreshSelector(v.lines, v.noEntry, m.textSelectorFilled, FORWARD);
         v.text = m.lists[FORWARD].record(m.lists[FORWARD].current).text;
     }
 
-    void chooseText(TextView& v, long line)
-    {
-        if (!selectorStands(v.lines, v.noEntry, FORWARD))
-            return refreshTextPage(v);
+    void chooseText(TextView& v, long line) {
+        if (!selectorStands(v.lines, v.noEntry, FORWARD)) return refreshTextPage(v);
         v.lines.selected = line;
         m.lists[FORWARD].current = static_cast<std::size_t>(line);
         v.text = m.lists[FORWARD].jobs[line].text;
     }
 
-    void saveText(TextView& v)
-    {
+    void saveText(TextView& v) {
         MList& list = m.lists[FORWARD];
-        if (!selectorStands(v.lines, v.noEntry, FORWARD))
-            return refreshTextPage(v);
+        if (!selectorStands(v.lines, v.noEntry, FORWARD)) return refreshTextPage(v);
         list.current = static_cast<std::size_t>(std::max(0L, v.lines.selected));
         list.jobs[list.current].text = v.text;
         m.modified = true;
     }
 
     // -- the exceptions page (Move)
-    void fillExceptions(ExceptionsView& v)
-    {
+    void fillExceptions(ExceptionsView& v) {
         const MJob& job = shownJob(v);
         v.exceptions.ids.clear();
         v.exceptions.texts.clear();
@@ -423,46 +379,38 @@ public:
         v.exceptions.texts.push_back(EXCEPTION_NEW_ENTRY);
     }
 
-    MJob& shownJob(ExceptionsView& v) { return m.lists[MOVE].record(v.noEntry ? m.lists[MOVE].jobs.size() : v.jobs.selected); }
+    MJob& shownJob(ExceptionsView& v) {
+        return m.lists[MOVE].record(v.noEntry ? m.lists[MOVE].jobs.size() : v.jobs.selected);
+    }
 
-    bool exceptionsStand(ExceptionsView& v)
-    {
-        if (!v.noEntry && !selectorStands(v.jobs, v.noEntry, MOVE))
-            return false;
-        if (v.noEntry && !m.lists[MOVE].jobs.empty())
-            return false;
+    bool exceptionsStand(ExceptionsView& v) {
+        if (!v.noEntry && !selectorStands(v.jobs, v.noEntry, MOVE)) return false;
+        if (v.noEntry && !m.lists[MOVE].jobs.empty()) return false;
         const MJob& job = shownJob(v);
         std::vector<int> ids;
-        for (const MException& exception : job.exceptions)
-            ids.push_back(exception.id);
+        for (const MException& exception : job.exceptions) ids.push_back(exception.id);
         ids.push_back(job.exceptionEnd.id);
-        if (ids != v.exceptions.ids)
-            return false;
+        if (ids != v.exceptions.ids) return false;
         for (std::size_t i = 0; i < job.exceptions.size(); ++i)
-            if (v.exceptions.texts[i] != lineFor(job.exceptions[i].fromName))
-                return false;
+            if (v.exceptions.texts[i] != lineFor(job.exceptions[i].fromName)) return false;
         return true;
     }
 
-    void loadException(ExceptionsView& v)
-    {
+    void loadException(ExceptionsView& v) {
         MJob& job = shownJob(v);
         const std::size_t line = static_cast<std::size_t>(v.exceptions.selected);
         v.fromName = line < job.exceptions.size() ? job.exceptions[line].fromName : job.exceptionEnd.fromName;
         v.exceptionCommands = line < job.exceptions.size();
     }
 
-    void chooseException(ExceptionsView& v, long line)
-    {
-        if (!exceptionsStand(v))
-            return refreshExceptionsPage(v);
+    void chooseException(ExceptionsView& v, long line) {
+        if (!exceptionsStand(v)) return refreshExceptionsPage(v);
         m.lists[MOVE].current = v.noEntry ? m.lists[MOVE].jobs.size() : static_cast<std::size_t>(v.jobs.selected);
         v.exceptions.selected = line;
         loadException(v);
     }
 
-    void chooseExceptionsJob(ExceptionsView& v, long line)
-    {
+    void chooseExceptionsJob(ExceptionsView& v, long line) {
         if (v.noEntry ? !m.lists[MOVE].jobs.empty() : !selectorStands(v.jobs, v.noEntry, MOVE))
             return refreshExceptionsPage(v);
         v.jobs.selected = line;
@@ -471,35 +419,27 @@ public:
         chooseException(v, 0);
     }
 
-    void refreshExceptionsPage(ExceptionsView& v)
-    {
+    void refreshExceptionsPage(ExceptionsView& v) {
         refreshSelector(v.jobs, v.noEntry, m.exceptionsSelectorFilled[MOVE], MOVE);
         chooseExceptionsJob(v, v.jobs.selected);
     }
 
-    void exceptionCommand(ExceptionsView& v, Command command)
-    {
-        if (!exceptionsStand(v))
-            return refreshExceptionsPage(v);
+    void exceptionCommand(ExceptionsView& v, Command command) {
+        if (!exceptionsStand(v)) return refreshExceptionsPage(v);
         m.lists[MOVE].current = static_cast<std::size_t>(v.jobs.selected);
-        if (v.noEntry)
-            return;
+        if (v.noEntry) return;
         MJob& job = shownJob(v);
         const long line = std::max(0L, v.exceptions.selected);
         const bool onEnd = static_cast<std::size_t>(line) == job.exceptions.size();
         switch (command) {
-        case INSERT:
-            job.exceptions.insert(job.exceptions.begin() + line, MException{m.nextException(), "*"});
-            break;
+        case INSERT: job.exceptions.insert(job.exceptions.begin() + line, MException{m.nextException(), "*"}); break;
         case COPY:
-            if (onEnd)
-                return;
+            if (onEnd) return;
             job.exceptions.insert(job.exceptions.begin() + line,
                                   MException{m.nextException(), job.exceptions[line].fromName});
             break;
         case DELETE:
-            if (onEnd)
-                return;
+            if (onEnd) return;
             job.exceptions.erase(job.exceptions.begin() + line);
             break;
         case SAVE:
@@ -523,8 +463,7 @@ public:
     }
 
     // -- every page
-    void refresh(WindowView& w)
-    {
+    void refresh(WindowView& w) {
         switch (w.page) {
         case MOVE_PAGE: return refreshJobPage(w.jobPage[MOVE], MOVE);
         case FORWARD_PAGE: return refreshJobPage(w.jobPage[FORWARD], FORWARD);
@@ -533,10 +472,8 @@ public:
         }
     }
 
-    void refreshTopPages()
-    {
-        for (WindowView& w : m.windows)
-            refresh(w);
+    void refreshTopPages() {
+        for (WindowView& w : m.windows) refresh(w);
     }
 
 private:
@@ -553,26 +490,31 @@ const JobPageIds JOB_PAGE_IDS[TYPES] = {
     {1005, 6101, 6141, 6106, 6105, 6123, 6126, 6144, 6127, 6128},
 };
 enum : unsigned long {
-    TEXT_WINDOW = 1006, TEXT_SELECTOR = 1029, TEXT_ENTRY = 1039, TEXT_SAVE = 1079,
-    EXCEPTIONS_WINDOW = 1004, EXCEPTIONS_SELECTOR = 101, EXCEPTION_LIST = 115, EXCEPTION_FROM_NAME = 105,
-    EXCEPTION_INSERT = 118, EXCEPTION_COPY = 122, EXCEPTION_DELETE = 119, EXCEPTION_SAVE = 120,
+    TEXT_WINDOW = 1006,
+    TEXT_SELECTOR = 1029,
+    TEXT_ENTRY = 1039,
+    TEXT_SAVE = 1079,
+    EXCEPTIONS_WINDOW = 1004,
+    EXCEPTIONS_SELECTOR = 101,
+    EXCEPTION_LIST = 115,
+    EXCEPTION_FROM_NAME = 105,
+    EXCEPTION_INSERT = 118,
+    EXCEPTION_COPY = 122,
+    EXCEPTION_DELETE = 119,
+    EXCEPTION_SAVE = 120,
 };
 
 std::string str(const IString& text) { return text.str(); }
 
-std::vector<std::string> linesIn(const IComboBox& box)
-{
+std::vector<std::string> linesIn(const IComboBox& box) {
     std::vector<std::string> lines;
-    for (long i = 0; i < box.count(); ++i)
-        lines.push_back(str(box.itemText(i)));
+    for (long i = 0; i < box.count(); ++i) lines.push_back(str(box.itemText(i)));
     return lines;
 }
 
-std::string joined(const std::vector<std::string>& texts)
-{
+std::string joined(const std::vector<std::string>& texts) {
     std::string text = "{";
-    for (const std::string& t : texts)
-        text += "\"" + t + "\" ";
+    for (const std::string& t : texts) text += "\"" + t + "\" ";
     return text + "}";
 }
 
@@ -580,16 +522,15 @@ std::string joined(const std::vector<std::string>& texts)
 
 enum StepKind { NEW, OPEN, FILE_SAVE, TURN, CHOOSE, TYPE, INSERT, COPY, DELETE, SAVE, STEP_KINDS };
 const int STEP_WEIGHTS[STEP_KINDS] = {2, 3, 3, 14, 20, 16, 8, 6, 8, 16};
-const char* const STEP_NAMES[STEP_KINDS] = {"New", "Open", "File Save", "turn", "choose", "type",
-                                            "Insert", "Copy", "Delete", "Save"};
+const char* const STEP_NAMES[STEP_KINDS] = {"New",  "Open",   "File Save", "turn",   "choose",
+                                            "type", "Insert", "Copy",      "Delete", "Save"};
 
 struct Step {
     StepKind kind;
     unsigned window, a, b;
 };
 
-std::string describe(const Step& step)
-{
+std::string describe(const Step& step) {
     std::ostringstream out;
     out << STEP_NAMES[step.kind];
     if (step.kind >= TURN)
@@ -599,8 +540,7 @@ std::string describe(const Step& step)
     return out.str();
 }
 
-std::vector<Step> randomSteps(std::uint32_t seed, std::size_t count)
-{
+std::vector<Step> randomSteps(std::uint32_t seed, std::size_t count) {
     std::mt19937 random(seed);
     std::discrete_distribution<int> kinds(std::begin(STEP_WEIGHTS), std::end(STEP_WEIGHTS));
     std::vector<Step> steps;
@@ -612,8 +552,7 @@ std::vector<Step> randomSteps(std::uint32_t seed, std::size_t count)
 
 class RandomSequenceTest : public PageTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PageTest::SetUp();
         usable = dir.path().string() + "\\";
         writeFileBytes(dir.file("squish.cfg"), "NetArea NETMAIL net\nEchoArea ECHO.ONE one\nEchoArea ECHO.TWO two\n");
@@ -623,21 +562,19 @@ protected:
 
     // The two files every sequence starts from: A names the usable squish.cfg,
     // B a directory without one; each stores sources that the other offers.
-    MFile initialFile(bool a) const
-    {
+    MFile initialFile(bool a) const {
         MFile file;
         file.squishCfgPath = a ? usable : dir.path().string() + "/nowhere\\";
         file.group = a ? "G1" : "G2";
         auto job = [](std::string comment, std::string source, std::string destination, std::string fromName,
                       std::vector<std::string> exceptions, std::string text) {
             MJob j{0, comment, source, destination, fromName, text, {}, {0, "*"}};
-            for (const std::string& e : exceptions)
-                j.exceptions.push_back({0, e});
+            for (const std::string& e : exceptions) j.exceptions.push_back({0, e});
             return j;
         };
         if (a) {
-            file.jobs[MOVE] = {job("m1", "ECHO.ONE", "NETMAIL", "*", {"Joe"}, ""),
-                               job("m2", "GONE", "", "Ann", {}, ""), job("m3", "[G2]", "ECHO.TWO", "*", {"A", "B"}, "")};
+            file.jobs[MOVE] = {job("m1", "ECHO.ONE", "NETMAIL", "*", {"Joe"}, ""), job("m2", "GONE", "", "Ann", {}, ""),
+                               job("m3", "[G2]", "ECHO.TWO", "*", {"A", "B"}, "")};
             file.jobs[FORWARD] = {job("f1", "[G1]", "ECHO.TWO", "*", {}, "hello")};
         } else {
             file.jobs[MOVE] = {job("b1", "[G1]", "ECHO.ONE", "Bea", {"X"}, "")};
@@ -646,12 +583,10 @@ protected:
     }
 
     // Writes a model file with the model library, as the program writes it.
-    static void writeFile(const std::string& path, const MFile& file)
-    {
+    static void writeFile(const std::string& path, const MFile& file) {
         clearConfiguration();
         SquishCfgPath = file.squishCfgPath.c_str();
-        if (!file.group.empty())
-            appendEndEntry(AreaGroupList)->name = file.group.c_str();
+        if (!file.group.empty()) appendEndEntry(AreaGroupList)->name = file.group.c_str();
         writeJobs(MoveJobList, file.jobs[MOVE]);
         writeJobs(ForwardJobList, file.jobs[FORWARD]);
         QuietNotices notices;
@@ -660,18 +595,15 @@ protected:
     }
 
     template <class Job>
-    static void writeJobs(RecordList<Job>& list, const std::vector<MJob>& jobs)
-    {
+    static void writeJobs(RecordList<Job>& list, const std::vector<MJob>& jobs) {
         for (const MJob& stored : jobs) {
             Job* job = appendEndEntry(list);
             job->comment = stored.comment.c_str();
             job->source = stored.source.c_str();
             job->destination = stored.destination.c_str();
             job->fromName = stored.fromName.c_str();
-            if constexpr (std::is_same_v<Job, ForwardJob>)
-                job->appendText = stored.text.c_str();
-            for (const MException& e : stored.exceptions)
-                appendException(*job)->fromName = e.fromName.c_str();
+            if constexpr (std::is_same_v<Job, ForwardJob>) job->appendText = stored.text.c_str();
+            for (const MException& e : stored.exceptions) appendException(*job)->fromName = e.fromName.c_str();
         }
     }
 
@@ -679,10 +611,8 @@ protected:
 
     // Runs `steps` from a fresh start; returns the index of the failing step
     // (WHILE_STARTING for a failure before the first) or nothing, with the failure in `failure`.
-    std::optional<std::size_t> run(const std::vector<Step>& steps, std::size_t windows)
-    {
-        for (IFrameWindow* frame : visibleFrames(CONFIGURATION_WINDOW))
-            frame->close();
+    std::optional<std::size_t> run(const std::vector<Step>& steps, std::size_t windows) {
+        for (IFrameWindow* frame : visibleFrames(CONFIGURATION_WINDOW)) frame->close();
         processEvents();
         failure.clear();
         identities.clear();
@@ -700,8 +630,7 @@ protected:
         mapIdentity(model->lists[MOVE].end.id, MoveJobList.end->identity.value(), "Move end entry");
         mapIdentity(model->lists[FORWARD].end.id, ForwardJobList.end->identity.value(), "Forward end entry");
         mapIdentity(model->lists[MOVE].end.exceptionEnd.id, MoveJobList.end->exceptionEnd->identity.value(), "x");
-        mapIdentity(model->lists[FORWARD].end.exceptionEnd.id, ForwardJobList.end->exceptionEnd->identity.value(),
-                    "x");
+        mapIdentity(model->lists[FORWARD].end.exceptionEnd.id, ForwardJobList.end->exceptionEnd->identity.value(), "x");
         doStep({OPEN, 0, 0, 0});
         for (std::size_t w = 0; w < windows && failure.empty(); ++w) {
             WindowView view;
@@ -710,50 +639,43 @@ protected:
             model->windows.push_back(view);
             doStep({TURN, static_cast<unsigned>(w), static_cast<unsigned>(w), 0});
         }
-        if (!failure.empty())
-            return WHILE_STARTING;
+        if (!failure.empty()) return WHILE_STARTING;
         for (std::size_t i = 0; i < steps.size(); ++i) {
             doStep(steps[i]);
-            if (!failure.empty())
-                return i;
+            if (!failure.empty()) return i;
         }
         return std::nullopt;
     }
 
-    void fail(const std::string& what)
-    {
-        if (failure.empty())
-            failure = what;
+    void fail(const std::string& what) {
+        if (failure.empty()) failure = what;
     }
 
-    void doStep(const Step& step)
-    {
+    void doStep(const Step& step) {
         try {
             ModalScript script;
             std::size_t expectedModals = act(step, script);
             if (script.seen().size() != expectedModals || !script.finished())
                 fail("unexpected windows: " + std::to_string(script.seen().size()) +
-                     (script.seen().empty() ? std::string() : " " + str(script.seen().back().title) + ": " +
-                                                                  str(script.seen().back().text)));
+                     (script.seen().empty()
+                          ? std::string()
+                          : " " + str(script.seen().back().title) + ": " + str(script.seen().back().text)));
         } catch (const std::exception& e) {
             fail(std::string("exception: ") + e.what());
         } catch (...) {
             fail("an exception");
         }
-        if (failure.empty())
-            check();
+        if (failure.empty()) check();
     }
 
     // Does the step on the real windows and in the model; returns the number
     // of modal windows it answers.
-    std::size_t act(const Step& step, ModalScript& script)
-    {
+    std::size_t act(const Step& step, ModalScript& script) {
         Model& m = *model;
         switch (step.kind) {
         case NEW: {
             const bool asks = m.modified;
-            if (asks)
-                script.answer(IMessageBox::no);
+            if (asks) script.answer(IMessageBox::no);
             sendCommand(5001);
             m.clearConfiguration();
             m.modified = false;
@@ -783,8 +705,7 @@ protected:
             m.save();
             return asks ? 1 : 0;
         }
-        default:
-            break;
+        default: break;
         }
         WindowView& w = m.windows[step.window % m.windows.size()];
         if (step.kind == TURN) {
@@ -805,33 +726,28 @@ protected:
         return 0;
     }
 
-    static void typeCharacter(IWindow* field, std::string& shown, unsigned b)
-    {
+    static void typeCharacter(IWindow* field, std::string& shown, unsigned b) {
         const std::string character(1, "xyzQ7"[b % 5]);
         typeInto(field, character);
         shown += character;
     }
 
     // Presses a button as a click does, when the sysop can: enabled on an enabled page.
-    static bool click(ICanvas* page, unsigned long id)
-    {
+    static bool click(ICanvas* page, unsigned long id) {
         auto* button = findWindowAs<IPushButton>(page, id);
-        if (!button || !button->isEnabled() || !page->isEnabled())
-            return false;
+        if (!button || !button->isEnabled() || !page->isEnabled()) return false;
         button->click();
         return true;
     }
 
-    void actOnJobPage(JobView& v, Type type, IFrameWindow* frame, const Step& step)
-    {
+    void actOnJobPage(JobView& v, Type type, IFrameWindow* frame, const Step& step) {
         const JobPageIds& ids = JOB_PAGE_IDS[type];
         auto* page = findWindowAs<ICanvas>(frame, ids.window);
         switch (step.kind) {
         case CHOOSE: {
             const unsigned long combos[] = {ids.jobCombo, ids.source, ids.destination};
             auto* combo = findWindowAs<IComboBox>(page, combos[step.a % 3]);
-            if (combo->count() == 0)
-                return fail("a combo without lines");
+            if (combo->count() == 0) return fail("a combo without lines");
             const long line = static_cast<long>(step.b % combo->count());
             combo->select(line);
             if (step.a % 3 == 0)
@@ -857,11 +773,9 @@ protected:
         }
     }
 
-    void actOnTextPage(TextView& v, IFrameWindow* frame, const Step& step)
-    {
+    void actOnTextPage(TextView& v, IFrameWindow* frame, const Step& step) {
         auto* page = findWindowAs<ICanvas>(frame, TEXT_WINDOW);
-        if (!page->isEnabled())
-            return;
+        if (!page->isEnabled()) return;
         switch (step.kind) {
         case CHOOSE: {
             auto* selector = findWindowAs<IComboBox>(page, TEXT_SELECTOR);
@@ -870,23 +784,17 @@ protected:
             pages->chooseText(v, line);
             return;
         }
-        case TYPE:
-            typeCharacter(findWindow(page, TEXT_ENTRY), v.text, step.b);
-            return;
+        case TYPE: typeCharacter(findWindow(page, TEXT_ENTRY), v.text, step.b); return;
         case SAVE:
-            if (click(page, TEXT_SAVE))
-                pages->saveText(v);
+            if (click(page, TEXT_SAVE)) pages->saveText(v);
             return;
-        default:
-            return;
+        default: return;
         }
     }
 
-    void actOnExceptionsPage(ExceptionsView& v, IFrameWindow* frame, const Step& step)
-    {
+    void actOnExceptionsPage(ExceptionsView& v, IFrameWindow* frame, const Step& step) {
         auto* page = findWindowAs<ICanvas>(frame, EXCEPTIONS_WINDOW);
-        if (!page->isEnabled())
-            return;
+        if (!page->isEnabled()) return;
         switch (step.kind) {
         case CHOOSE: {
             auto* combo = findWindowAs<IComboBox>(page, step.a % 2 == 0 ? EXCEPTIONS_SELECTOR : EXCEPTION_LIST);
@@ -898,9 +806,7 @@ protected:
                 pages->chooseException(v, line);
             return;
         }
-        case TYPE:
-            typeCharacter(findWindow(page, EXCEPTION_FROM_NAME), v.fromName, step.b);
-            return;
+        case TYPE: typeCharacter(findWindow(page, EXCEPTION_FROM_NAME), v.fromName, step.b); return;
         default: {
             const unsigned long buttons[] = {EXCEPTION_INSERT, EXCEPTION_COPY, EXCEPTION_DELETE, EXCEPTION_SAVE};
             if (click(page, buttons[step.kind - INSERT]))
@@ -912,32 +818,25 @@ protected:
 
     // ---- Checks
 
-    void expectEqual(const std::string& what, const std::string& real, const std::string& expected)
-    {
-        if (real != expected)
-            fail(what + ": shows \"" + real + "\", the model \"" + expected + "\"");
+    void expectEqual(const std::string& what, const std::string& real, const std::string& expected) {
+        if (real != expected) fail(what + ": shows \"" + real + "\", the model \"" + expected + "\"");
     }
 
     void expectLines(const std::string& what, const IComboBox& box, const std::vector<std::string>& expected,
-                     long selected)
-    {
+                     long selected) {
         if (linesIn(box) != expected)
             fail(what + " lines " + joined(linesIn(box)) + ", the model " + joined(expected));
         else if (box.selection() != selected)
-            fail(what + " selects line " + std::to_string(box.selection()) + ", the model " +
-                 std::to_string(selected));
+            fail(what + " selects line " + std::to_string(box.selection()) + ", the model " + std::to_string(selected));
     }
 
-    void check()
-    {
+    void check() {
         for (std::size_t i = 0; i < model->windows.size() && failure.empty(); ++i)
             checkPage(model->windows[i], "window " + std::to_string(i) + " ");
-        if (failure.empty())
-            checkConfiguration();
+        if (failure.empty()) checkConfiguration();
     }
 
-    void checkPage(WindowView& w, const std::string& where)
-    {
+    void checkPage(WindowView& w, const std::string& where) {
         if (notebookOf(w.frame)->topPage() != notebookOf(w.frame)->pageHandle(w.page))
             return fail(where + "is not on page " + std::to_string(w.page));
         if (w.page == MOVE_PAGE || w.page == FORWARD_PAGE) {
@@ -968,8 +867,7 @@ protected:
             expectLines(at + "selector", *findWindowAs<IComboBox>(page, TEXT_SELECTOR), v.lines.texts,
                         v.lines.selected);
             expectEqual(at + "text", str(findWindowAs<IMultiLineEdit>(page, TEXT_ENTRY)->text()), v.text);
-            if (page->isEnabled() == v.noEntry)
-                fail(at + "enabled differs");
+            if (page->isEnabled() == v.noEntry) fail(at + "enabled differs");
         } else {
             const ExceptionsView& v = w.exceptionsPage;
             auto* page = findWindowAs<ICanvas>(w.frame, EXCEPTIONS_WINDOW);
@@ -982,24 +880,22 @@ protected:
                         v.fromName);
             if (page->isEnabled() == v.noEntry)
                 fail(at + "enabled differs");
-            else if (!v.noEntry && findWindowAs<IPushButton>(page, EXCEPTION_DELETE)->isEnabled() != v.exceptionCommands)
+            else if (!v.noEntry &&
+                     findWindowAs<IPushButton>(page, EXCEPTION_DELETE)->isEnabled() != v.exceptionCommands)
                 fail(at + "Delete enabled differs");
         }
     }
 
-    void mapIdentity(int modelId, std::uint64_t real, const std::string& what)
-    {
+    void mapIdentity(int modelId, std::uint64_t real, const std::string& what) {
         auto [at, added] = identities.emplace(modelId, real);
         auto [back, addedBack] = realIdentities.emplace(real, modelId);
-        if (at->second != real || back->second != modelId)
-            fail(what + " is another record than the model's");
+        if (at->second != real || back->second != modelId) fail(what + " is another record than the model's");
         (void)added;
         (void)addedBack;
     }
 
     template <class Job>
-    void checkList(RecordList<Job>& list, const MList& expected, const std::string& name)
-    {
+    void checkList(RecordList<Job>& list, const MList& expected, const std::string& name) {
         std::size_t index = 0;
         const Job* job = list.first;
         for (; job != list.end && index < expected.jobs.size(); job = job->next, ++index) {
@@ -1010,8 +906,7 @@ protected:
             expectEqual(at + "source", str(job->source), m.source);
             expectEqual(at + "destination", str(job->destination), m.destination);
             expectEqual(at + "From name", str(job->fromName), m.fromName);
-            if constexpr (std::is_same_v<Job, ForwardJob>)
-                expectEqual(at + "text", str(job->appendText), m.text);
+            if constexpr (std::is_same_v<Job, ForwardJob>) expectEqual(at + "text", str(job->appendText), m.text);
             std::size_t e = 0;
             const JobException* exception = job->exceptionFirst;
             for (; exception != job->exceptionEnd && e < m.exceptions.size(); exception = exception->next, ++e) {
@@ -1022,27 +917,22 @@ protected:
                 fail(at + "has another number of exceptions");
             mapIdentity(m.exceptionEnd.id, job->exceptionEnd->identity.value(), at + "exception end");
         }
-        if (job != list.end || index != expected.jobs.size())
-            fail(name + " has another number of jobs");
+        if (job != list.end || index != expected.jobs.size()) fail(name + " has another number of jobs");
         mapIdentity(expected.end.id, list.end->identity.value(), name + " end entry");
         long current = 0;
-        for (const Job* walk = list.first; walk != list.current && walk != list.end; walk = walk->next)
-            ++current;
+        for (const Job* walk = list.first; walk != list.current && walk != list.end; walk = walk->next) ++current;
         if (current != static_cast<long>(expected.current))
             fail(name + " current job " + std::to_string(current) + ", the model " + std::to_string(expected.current));
     }
 
-    void checkConfiguration()
-    {
+    void checkConfiguration() {
         checkList(MoveJobList, model->lists[MOVE], "Move");
         checkList(ForwardJobList, model->lists[FORWARD], "Forward");
-        if ((ConfigModified != 0) != model->modified)
-            fail("ConfigModified differs");
+        if ((ConfigModified != 0) != model->modified) fail("ConfigModified differs");
     }
 
     // The shortest sequence found that still fails: drops chunks, then single steps.
-    std::vector<Step> shrink(std::vector<Step> steps, std::size_t windows)
-    {
+    std::vector<Step> shrink(std::vector<Step> steps, std::size_t windows) {
         for (std::size_t chunk = steps.size() / 2; chunk >= 1; chunk /= 2) {
             for (std::size_t start = 0; start + chunk <= steps.size();) {
                 std::vector<Step> shorter = steps;
@@ -1064,20 +954,19 @@ protected:
     std::string failure;
 };
 
-std::size_t environmentNumber(const char* name, std::size_t otherwise)
-{
+std::size_t environmentNumber(const char* name, std::size_t otherwise) {
     const char* value = std::getenv(name);
     return value ? static_cast<std::size_t>(std::strtoull(value, nullptr, 10)) : otherwise;
 }
 
 }  // namespace
 
-TEST_F(RandomSequenceTest, EveryPageShowsItsRecordAndTheConfigurationIsTheModels)
-{
+TEST_F(RandomSequenceTest, EveryPageShowsItsRecordAndTheConfigurationIsTheModels) {
     constexpr std::size_t SEQUENCE_LENGTH = 150;
     const std::size_t total = environmentNumber("TULM_RANDOM_STEPS", 2000);
     const char* replay = std::getenv("TULM_RANDOM_SEED");
-    std::uint32_t seed = replay ? static_cast<std::uint32_t>(std::strtoul(replay, nullptr, 10)) : std::random_device{}();
+    std::uint32_t seed =
+        replay ? static_cast<std::uint32_t>(std::strtoul(replay, nullptr, 10)) : std::random_device{}();
     const std::uint32_t firstSeed = seed;
     std::uint32_t lastSeed = seed;
     std::size_t done = 0;
@@ -1092,15 +981,13 @@ TEST_F(RandomSequenceTest, EveryPageShowsItsRecordAndTheConfigurationIsTheModels
             failing = shrink(failing, windows);
             run(failing, windows);
             std::string sequence;
-            for (const Step& step : failing)
-                sequence += "\n  " + describe(step);
-            FAIL() << "seed " << seed << " (" << windows << " windows) fails at step " << *failed + 1
-                   << " (" << done + *failed + 1 << " steps in all): " << failure
-                   << "\nshortest failing sequence (" << failing.size() << " steps):" << sequence;
+            for (const Step& step : failing) sequence += "\n  " + describe(step);
+            FAIL() << "seed " << seed << " (" << windows << " windows) fails at step " << *failed + 1 << " ("
+                   << done + *failed + 1 << " steps in all): " << failure << "\nshortest failing sequence ("
+                   << failing.size() << " steps):" << sequence;
         }
         done += steps.size();
-        if (replay)
-            break;
+        if (replay) break;
         ++seed;
     }
     RecordProperty("steps", static_cast<int>(done));

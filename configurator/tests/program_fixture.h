@@ -28,8 +28,7 @@ public:
 
 class ProgramTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         static int argc = 1;
         static char name[] = "tulm2";
         static char* argv[] = {name, nullptr};
@@ -37,31 +36,25 @@ protected:
         clearPageFillFlags();
     }
 
-    void TearDown() override
-    {
-        for (IFrameWindow* frame : visibleFrames(CONFIGURATION_WINDOW))
-            frame->close();
-        for (IFrameWindow* frame : visibleFrames(MainWindow::WINDOW_ID))
-            frame->close();
+    void TearDown() override {
+        for (IFrameWindow* frame : visibleFrames(CONFIGURATION_WINDOW)) frame->close();
+        for (IFrameWindow* frame : visibleFrames(MainWindow::WINDOW_ID)) frame->close();
         processEvents();
     }
 
     // Sends a menu or accelerator command to the main window; true when consumed.
-    bool sendCommand(unsigned long id)
-    {
+    bool sendCommand(unsigned long id) {
         ICommandEvent event(IEvent::command, mainWindow, id);
         return mainWindow->raiseEvent(event);
     }
 
     // Opens a configuration window as Configuration, Open does; returns its frame.
-    IFrameWindow* openConfigurationWindow()
-    {
+    IFrameWindow* openConfigurationWindow() {
         const std::vector<IFrameWindow*> before = visibleFrames(CONFIGURATION_WINDOW);
         sendCommand(5007);
         processEvents();
         for (IFrameWindow* frame : visibleFrames(CONFIGURATION_WINDOW))
-            if (std::find(before.begin(), before.end(), frame) == before.end())
-                return frame;
+            if (std::find(before.begin(), before.end(), frame) == before.end()) return frame;
         ADD_FAILURE() << "no new configuration window";
         return nullptr;
     }

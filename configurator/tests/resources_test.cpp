@@ -21,8 +21,7 @@
 
 namespace {
 
-const IResourceLibrary& programResources()
-{
+const IResourceLibrary& programResources() {
     static IResourceLibrary* library = [] {
         auto* loaded = new IResourceLibrary;
         loadProgramResources(*loaded);
@@ -32,22 +31,21 @@ const IResourceLibrary& programResources()
     return *library;
 }
 
-TEST(Resources, FrameTitlesAndNotebookTexts)
-{
+TEST(Resources, FrameTitlesAndNotebookTexts) {
     const IResourceLibrary& r = programResources();
     EXPECT_EQ(r.loadString(1000), "Execute");
     EXPECT_EQ(r.loadString(1015), "About Corvander/2");
     EXPECT_EQ(r.loadString(1016), "Corvander/2");
     EXPECT_EQ(r.loadString(1018), "Corvander/2 - Configuration");
     EXPECT_EQ(r.loadString(6000), "Corvander/2 - Help Window");
-    const char* const tabs[] = {"System", "A-Groups", "Move", "except", "Forward", "Text", "except",
-                                "Reject", "Text", "except", "Copy", "except", "Kill", "except"};
-    const char* const statuses[] = {"System Configuration", "Group Configuration", "Move Configuration",
-                                    "Exceptions from Move", "Forward Configuration",
-                                    "Text to append to forward-messages", "Exceptions from Forward",
-                                    "Reject Configuration", "Text to append to rejected messages",
-                                    "Exceptions from Reject", "Copy Configuration", "Exceptions from Copy",
-                                    "Kill configuration", "Exceptions from Kill"};
+    const char* const tabs[] = {"System", "A-Groups", "Move",   "except", "Forward", "Text", "except",
+                                "Reject", "Text",     "except", "Copy",   "except",  "Kill", "except"};
+    const char* const statuses[] = {
+        "System Configuration",    "Group Configuration",   "Move Configuration",
+        "Exceptions from Move",    "Forward Configuration", "Text to append to forward-messages",
+        "Exceptions from Forward", "Reject Configuration",  "Text to append to rejected messages",
+        "Exceptions from Reject",  "Copy Configuration",    "Exceptions from Copy",
+        "Kill configuration",      "Exceptions from Kill"};
     for (unsigned long i = 0; i < 14; ++i) {
         EXPECT_EQ(r.loadString(1019 + 2 * i), statuses[i]) << i;
         EXPECT_EQ(r.loadString(1020 + 2 * i), tabs[i]) << i;
@@ -58,8 +56,7 @@ TEST(Resources, FrameTitlesAndNotebookTexts)
     EXPECT_EQ(r.loadString(10059), "");
 }
 
-TEST(Resources, AFrameShowsTheTitleOfItsOwnId)
-{
+TEST(Resources, AFrameShowsTheTitleOfItsOwnId) {
     programResources();
     for (unsigned long id : {1000ul, 1015ul, 1016ul, 1018ul}) {
         IFrameWindow frame(id, nullptr, nullptr);
@@ -72,15 +69,13 @@ public:
     std::vector<unsigned long> ids;
 
 protected:
-    bool command(ICommandEvent& event) override
-    {
+    bool command(ICommandEvent& event) override {
         ids.push_back(event.commandId());
         return true;
     }
 };
 
-TEST(Resources, MenuWithSeparatorsAndMnemonicsAndTheFourAcceleratorKeys)
-{
+TEST(Resources, MenuWithSeparatorsAndMnemonicsAndTheFourAcceleratorKeys) {
     programResources();
     IFrameWindow frame(MAIN_WINDOW_ID, nullptr, nullptr, IRectangle(0, 0, 300, 100),
                        IFrameWindow::defaultStyle() | FS_ICON | FS_ACCELTABLE);
@@ -110,8 +105,7 @@ TEST(Resources, MenuWithSeparatorsAndMnemonicsAndTheFourAcceleratorKeys)
     EXPECT_EQ(log.ids, (std::vector<unsigned long>{5002, 5003, 5005, 5007, 5010}));
 }
 
-TEST(Resources, IconsHoldOnePictureInTwoSizes)
-{
+TEST(Resources, IconsHoldOnePictureInTwoSizes) {
     const IResourceLibrary& r = programResources();
     ASSERT_NE(r.icon(999), nullptr);
     ASSERT_NE(r.icon(1016), nullptr);
@@ -126,60 +120,55 @@ TEST(Resources, IconsHoldOnePictureInTwoSizes)
     EXPECT_EQ(small.size(), QSize(32, 32));
     std::set<QRgb> colours;
     for (int y = 0; y < large.height(); ++y)
-        for (int x = 0; x < large.width(); ++x)
-            colours.insert(large.pixel(x, y));
+        for (int x = 0; x < large.width(); ++x) colours.insert(large.pixel(x, y));
     EXPECT_GE(colours.size(), 3u);
     EXPECT_NE(large, small.scaled(40, 40));
     EXPECT_TRUE(large.save(QString::fromStdString(screenshotPath("tulm2_icon_40.png")), "PNG"));
 }
 
-unsigned long panelOf(unsigned long subtable, unsigned long id)
-{
+unsigned long panelOf(unsigned long subtable, unsigned long id) {
     for (const IHelpSubtableEntry& pair : *programResources().helpSubtable(subtable))
-        if (pair.id == id)
-            return pair.panel;
+        if (pair.id == id) return pair.panel;
     return 0;
 }
 
-TEST(Resources, HelpTablesPairWindowsAndControlsWithPanels)
-{
+TEST(Resources, HelpTablesPairWindowsAndControlsWithPanels) {
     const IResourceLibrary& r = programResources();
     const auto* table = r.helpTable(HELP_TABLE_ID);
     ASSERT_NE(table, nullptr);
     std::vector<std::vector<unsigned long>> entries;
     for (const IHelpTableEntry& entry : *table)
         entries.push_back({entry.window, entry.subtable, entry.extendedHelpPanel});
-    EXPECT_EQ(entries, (std::vector<std::vector<unsigned long>>{{1016, 7777, 100}, {1000, 7778, 200}, {1018, 7779, 300}}));
+    EXPECT_EQ(entries,
+              (std::vector<std::vector<unsigned long>>{{1016, 7777, 100}, {1000, 7778, 200}, {1018, 7779, 300}}));
 
     struct Pair {
         unsigned long subtable, id, panel;
     } pairs[] = {
-        {7777, 5000, 110}, {7777, 5007, 120}, {7777, 5008, 100}, {7777, 5010, 140}, {7778, 101, 210},
-        {7778, 108, 200}, {7779, 1029, 4305}, {7779, 115, 422}, {7779, 9101, 411}, {7779, 6145, 3521},
-        {7779, 1001, 310}, {7779, 3105, 310}, {7779, 7115, 340}, {7779, 8118, 392}, {7779, 1079, 343},
-        {7779, 6144, 0}, {7779, 122, 0},
+        {7777, 5000, 110}, {7777, 5007, 120},  {7777, 5008, 100}, {7777, 5010, 140}, {7778, 101, 210},
+        {7778, 108, 200},  {7779, 1029, 4305}, {7779, 115, 422},  {7779, 9101, 411}, {7779, 6145, 3521},
+        {7779, 1001, 310}, {7779, 3105, 310},  {7779, 7115, 340}, {7779, 8118, 392}, {7779, 1079, 343},
+        {7779, 6144, 0},   {7779, 122, 0},
     };
-    for (const Pair& p : pairs)
-        EXPECT_EQ(panelOf(p.subtable, p.id), p.panel) << p.subtable << "/" << p.id;
+    for (const Pair& p : pairs) EXPECT_EQ(panelOf(p.subtable, p.id), p.panel) << p.subtable << "/" << p.id;
 
     for (unsigned long subtable : {7777ul, 7778ul, 7779ul}) {
         std::set<unsigned long> ids;
         for (const IHelpSubtableEntry& pair : *r.helpSubtable(subtable))
             EXPECT_TRUE(ids.insert(pair.id).second) << "id " << pair.id << " twice in " << subtable;
     }
-    EXPECT_EQ(r.helpSubtable(7779)->size(), 126u);  // every control of the pages, Kill's Insert, Delete and Save included
+    EXPECT_EQ(r.helpSubtable(7779)->size(),
+              126u);  // every control of the pages, Kill's Insert, Delete and Save included
 }
 
-TEST(Resources, TheHelpLibraryHasATextForEveryPanelTheTablesName)
-{
+TEST(Resources, TheHelpLibraryHasATextForEveryPanelTheTablesName) {
     const IResourceLibrary& r = programResources();
     HelpLibrary library;
     ASSERT_TRUE(library.read(HELP_LIBRARY_PATH));
     std::set<unsigned long> named = {100};
     for (const IHelpTableEntry& entry : *r.helpTable(HELP_TABLE_ID)) {
         named.insert(entry.extendedHelpPanel);
-        for (const IHelpSubtableEntry& pair : *r.helpSubtable(entry.subtable))
-            named.insert(pair.panel);
+        for (const IHelpSubtableEntry& pair : *r.helpSubtable(entry.subtable)) named.insert(pair.panel);
     }
     for (unsigned long panel : named) {
         const HelpPanel* found = library.panel(panel);

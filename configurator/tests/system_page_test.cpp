@@ -14,8 +14,7 @@ namespace {
 
 class SystemPageTest : public ProgramTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ProgramTest::SetUp();
         SysopName = "Joe";
         SquishCfgPath = "C:\\SQUISH";
@@ -34,19 +33,15 @@ protected:
 
 }  // namespace
 
-TEST_F(SystemPageTest, ShowsItsControlsAndTheGlobals)
-{
+TEST_F(SystemPageTest, ShowsItsControlsAndTheGlobals) {
     struct Case {
         unsigned long id;
         IString text;
         IRectangle dialogUnits;
     } cases[] = {
-        {101, "Sysop's Name", IRectangle(14, 101, 74, 109)},
-        {3102, "Joe", IRectangle(16, 90, 159, 98)},
-        {3, "Path to squish.cfg", IRectangle(14, 71, 92, 79)},
-        {3103, "C:\\SQUISH", IRectangle(16, 60, 219, 68)},
-        {3104, ".\\tulm2.log", IRectangle(16, 31, 219, 39)},
-        {3105, "Help", IRectangle(181, 6, 221, 20)},
+        {101, "Sysop's Name", IRectangle(14, 101, 74, 109)},   {3102, "Joe", IRectangle(16, 90, 159, 98)},
+        {3, "Path to squish.cfg", IRectangle(14, 71, 92, 79)}, {3103, "C:\\SQUISH", IRectangle(16, 60, 219, 68)},
+        {3104, ".\\tulm2.log", IRectangle(16, 31, 219, 39)},   {3105, "Help", IRectangle(181, 6, 221, 20)},
         {65535, "Logfile", IRectangle(14, 42, 46, 50)},
     };
     for (const Case& c : cases) {
@@ -60,8 +55,7 @@ TEST_F(SystemPageTest, ShowsItsControlsAndTheGlobals)
     expectFitAndSaveScreenshot(frame->widget(), "configuration_window.png");
 }
 
-TEST_F(SystemPageTest, EveryKeystrokeReachesItsGlobalAndMarksTheChange)
-{
+TEST_F(SystemPageTest, EveryKeystrokeReachesItsGlobalAndMarksTheChange) {
     struct Case {
         unsigned long id;
         IString* global;
@@ -89,8 +83,7 @@ TEST_F(SystemPageTest, EveryKeystrokeReachesItsGlobalAndMarksTheChange)
 
 // Text with a line break pasted into an entry is refused: the configuration
 // file still reads back as it was written, record by record.
-TEST_F(SystemPageTest, APastedLineBreakReachesNoGlobalAndNoFile)
-{
+TEST_F(SystemPageTest, APastedLineBreakReachesNoGlobalAndNoFile) {
     KillJob* job = appendEndEntry(KillJobList);
     job->comment = "After the log file";
     for (unsigned long id : {3102ul, 3103ul, 3104ul}) {
@@ -114,8 +107,7 @@ TEST_F(SystemPageTest, APastedLineBreakReachesNoGlobalAndNoFile)
     EXPECT_EQ(KillJobList.first->comment, "After the log file");
 }
 
-TEST_F(SystemPageTest, RefreshShowsTheGlobalsWithoutMarkingAChange)
-{
+TEST_F(SystemPageTest, RefreshShowsTheGlobalsWithoutMarkingAChange) {
     SysopName = "Changed Elsewhere";
     LogFile = "";
     page->setFocus();
@@ -124,8 +116,7 @@ TEST_F(SystemPageTest, RefreshShowsTheGlobalsWithoutMarkingAChange)
     EXPECT_EQ(ConfigModified, 0);
 }
 
-TEST_F(SystemPageTest, ConsumesOnlyTheHelpCommand)
-{
+TEST_F(SystemPageTest, ConsumesOnlyTheHelpCommand) {
     ICommandEvent help(IEvent::command, control(3105), 3105);
     EXPECT_TRUE(page->raiseEvent(help));
     ICommandEvent other(IEvent::command, control(3105), 3106);
@@ -135,8 +126,7 @@ TEST_F(SystemPageTest, ConsumesOnlyTheHelpCommand)
 // The sysop's name is compared with the names of messages, which FidoNet
 // software writes in code page 437; the directory and the log file are file
 // names and keep the file system's encoding.
-TEST_F(SystemPageTest, TheNameIsInCodePage437AndThePathsInTheFileSystemsEncoding)
-{
+TEST_F(SystemPageTest, TheNameIsInCodePage437AndThePathsInTheFileSystemsEncoding) {
     clearByKeyboard(control(3102));
     typeInto(control(3102), "J\u00fcrgen");
     EXPECT_EQ(SysopName, "\x4A\x81\x72\x67\x65\x6E");

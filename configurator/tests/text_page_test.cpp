@@ -29,8 +29,7 @@ protected:
     using Type = JobType<Job>;
 
     // Opens a configuration window on the text page.
-    void open()
-    {
+    void open() {
         frame = openOnPage(Type::textPage);
         ASSERT_NE(frame, nullptr);
         page = findWindowAs<typename Type::TextPageClass>(frame, Type::textWindow);
@@ -38,8 +37,7 @@ protected:
     }
 
     // Turns away from the page and back.
-    void revisit()
-    {
+    void revisit() {
         turnTo(frame, 0);
         turnTo(frame, Type::textPage);
     }
@@ -58,14 +56,14 @@ TYPED_TEST_SUITE(TextPageTest, TextJobTypes, JobTypeName);
 
 }  // namespace
 
-TYPED_TEST(TextPageTest, ShowsItsControlsAtTheirPlaces)
-{
+TYPED_TEST(TextPageTest, ShowsItsControlsAtTheirPlaces) {
     addJob<TypeParam>("First").appendText = "Hello";
     this->open();
     TypeParam& shown = addJob<TypeParam>("Mail for the sysop of 2:240/5");
-    shown.appendText = "This message was sent on by the node's mail robot.\r"
-                       "Please write to the sysop if it has reached you in error; a line as long as this one "
-                       "scrolls to the side instead of wrapping.\rBye";
+    shown.appendText =
+        "This message was sent on by the node's mail robot.\r"
+        "Please write to the sysop if it has reached you in error; a line as long as this one "
+        "scrolls to the side instead of wrapping.\rBye";
     shown.textOnTop = 1;
     JobType<TypeParam>::list().current = &shown;
     this->revisit();
@@ -100,8 +98,7 @@ TYPED_TEST(TextPageTest, ShowsItsControlsAtTheirPlaces)
     EXPECT_TRUE(findWindowAs<IPushButton>(this->page, HELP)->isHelpButton());
 }
 
-TYPED_TEST(TextPageTest, ATypeWithoutJobsShowsNoEntryOnADisabledPage)
-{
+TYPED_TEST(TextPageTest, ATypeWithoutJobsShowsNoEntryOnADisabledPage) {
     this->open();
     for (int visit = 0; visit < 2; ++visit) {
         this->turnTo(this->frame, 0);
@@ -113,8 +110,7 @@ TYPED_TEST(TextPageTest, ATypeWithoutJobsShowsNoEntryOnADisabledPage)
     }
 }
 
-TYPED_TEST(TextPageTest, TheEndEntryCurrentTurnsToTheLastJob)
-{
+TYPED_TEST(TextPageTest, TheEndEntryCurrentTurnsToTheLastJob) {
     addJob<TypeParam>("First").appendText = "one";
     TypeParam& last = addJob<TypeParam>("Last");
     last.appendText = "two";
@@ -133,8 +129,7 @@ TYPED_TEST(TextPageTest, TheEndEntryCurrentTurnsToTheLastJob)
     EXPECT_TRUE(this->page->isEnabled());
 }
 
-TYPED_TEST(TextPageTest, TypedTextIsDroppedWhenAnotherJobIsChosen)
-{
+TYPED_TEST(TextPageTest, TypedTextIsDroppedWhenAnotherJobIsChosen) {
     addJob<TypeParam>("First").appendText = "stored";
     addJob<TypeParam>("Second").appendText = "other";
     JobType<TypeParam>::list().current = JobType<TypeParam>::list().first;
@@ -152,8 +147,7 @@ TYPED_TEST(TextPageTest, TypedTextIsDroppedWhenAnotherJobIsChosen)
     EXPECT_EQ(ConfigModified, 0);
 }
 
-TYPED_TEST(TextPageTest, SaveStoresTheTextAndItsPosition)
-{
+TYPED_TEST(TextPageTest, SaveStoresTheTextAndItsPosition) {
     addJob<TypeParam>("Top");
     addJob<TypeParam>("End").textOnTop = 1;
     JobType<TypeParam>::list().current = JobType<TypeParam>::list().first;
@@ -180,8 +174,7 @@ TYPED_TEST(TextPageTest, SaveStoresTheTextAndItsPosition)
     EXPECT_EQ(jobs[1]->appendText, "");
 }
 
-TYPED_TEST(TextPageTest, AnEmptyTextStaysEmpty)
-{
+TYPED_TEST(TextPageTest, AnEmptyTextStaysEmpty) {
     addJob<TypeParam>("Empty");
     addJob<TypeParam>("Emptied").appendText = "gone";
     JobType<TypeParam>::list().current = JobType<TypeParam>::list().first;
@@ -194,12 +187,10 @@ TYPED_TEST(TextPageTest, AnEmptyTextStaysEmpty)
     EXPECT_EQ(this->text().text(), "");
 
     this->saveAndLoad();
-    for (TypeParam* job : jobsOf<TypeParam>())
-        EXPECT_EQ(job->appendText, "") << job->comment;
+    for (TypeParam* job : jobsOf<TypeParam>()) EXPECT_EQ(job->appendText, "") << job->comment;
 }
 
-TYPED_TEST(TextPageTest, LinesOfALoadedTextComeBackAsTheSameLines)
-{
+TYPED_TEST(TextPageTest, LinesOfALoadedTextComeBackAsTheSameLines) {
     addJob<TypeParam>("Text").appendText = "First line\r\n\r\nThird line";
     this->saveAndLoad();
     ASSERT_EQ(jobsOf<TypeParam>()[0]->appendText, "First line\r\rThird line");  // as read from a file
@@ -216,12 +207,10 @@ TYPED_TEST(TextPageTest, LinesOfALoadedTextComeBackAsTheSameLines)
 
 // Every byte but the line ends, the no-break space FF at the ends of lines
 // too, comes back from the file after a Save on the page as it was stored.
-TYPED_TEST(TextPageTest, SaveStoresBackEveryByteTheTextShows)
-{
+TYPED_TEST(TextPageTest, SaveStoresBackEveryByteTheTextShows) {
     std::string bytes;
     for (int byte = 1; byte < 256; ++byte)
-        if (byte != '\n' && byte != '\r')
-            bytes += static_cast<char>(byte);
+        if (byte != '\n' && byte != '\r') bytes += static_cast<char>(byte);
     const IString stored = "\xFF" + bytes.substr(0, 120) + "\xFF\r\xFF\xFF\r" + bytes.substr(120) + "\r\xFF";
     addJob<TypeParam>("Every byte").appendText = stored;
     this->saveAndLoad();
@@ -235,8 +224,7 @@ TYPED_TEST(TextPageTest, SaveStoresBackEveryByteTheTextShows)
 
 // A screen reader hears the two position buttons as radio buttons; Tab types
 // a tab into the text, Ctrl+Tab and Ctrl+Shift+Tab leave it.
-TYPED_TEST(TextPageTest, RadioButtonsAreAnnouncedAsSuchAndCtrlTabLeavesTheText)
-{
+TYPED_TEST(TextPageTest, RadioButtonsAreAnnouncedAsSuchAndCtrlTabLeavesTheText) {
     addJob<TypeParam>("Job");
     this->open();
     for (IRadioButton* button : {&this->onTop(), &this->atEnd()}) {
@@ -255,8 +243,7 @@ TYPED_TEST(TextPageTest, RadioButtonsAreAnnouncedAsSuchAndCtrlTabLeavesTheText)
     EXPECT_TRUE(this->atEnd().hasFocus());
 }
 
-TYPED_TEST(TextPageTest, TheSelectorShowsStaleCommentsUntilItsFlagIsCleared)
-{
+TYPED_TEST(TextPageTest, TheSelectorShowsStaleCommentsUntilItsFlagIsCleared) {
     TypeParam& job = addJob<TypeParam>("Before");
     this->open();
     job.comment = "After";  // the job page's Save of an existing job clears no flag
@@ -271,8 +258,7 @@ TYPED_TEST(TextPageTest, TheSelectorShowsStaleCommentsUntilItsFlagIsCleared)
 
 // The configuration replaced while the page shows a job that is freed with it:
 // Save finds no job behind its lines, refreshes the page and stores nothing.
-TYPED_TEST(TextPageTest, SaveAfterTheConfigurationWasReplacedOnlyRefreshes)
-{
+TYPED_TEST(TextPageTest, SaveAfterTheConfigurationWasReplacedOnlyRefreshes) {
     addJob<TypeParam>("Old").appendText = "old text";
     this->open();
     this->text().setText("typed into a freed job");
@@ -286,8 +272,7 @@ TYPED_TEST(TextPageTest, SaveAfterTheConfigurationWasReplacedOnlyRefreshes)
     EXPECT_EQ(JobType<TypeParam>::list().end->appendText, "");
 }
 
-TYPED_TEST(TextPageTest, NewWhileThePageIsShownLeavesNothingToSaveInto)
-{
+TYPED_TEST(TextPageTest, NewWhileThePageIsShownLeavesNothingToSaveInto) {
     addJob<TypeParam>("Old").appendText = "old text";
     this->open();
     this->sendCommand(5001);
@@ -301,8 +286,7 @@ TYPED_TEST(TextPageTest, NewWhileThePageIsShownLeavesNothingToSaveInto)
 
 // Two configuration windows on the same list: one window's lines stand for a
 // list that the other has changed.
-TYPED_TEST(TextPageTest, AWindowWhoseLinesNoLongerStandForTheListRefreshesInsteadOfSaving)
-{
+TYPED_TEST(TextPageTest, AWindowWhoseLinesNoLongerStandForTheListRefreshesInsteadOfSaving) {
     TypeParam& first = addJob<TypeParam>("First");
     addJob<TypeParam>("Second").appendText = "second";
     JobType<TypeParam>::list().current = &first;
@@ -329,8 +313,7 @@ TYPED_TEST(TextPageTest, AWindowWhoseLinesNoLongerStandForTheListRefreshesInstea
     EXPECT_EQ(jobsOf<TypeParam>()[0]->appendText, "now for Second");
 }
 
-TYPED_TEST(TextPageTest, APageThatNeverFilledItsSelectorFillsItAlthoughTheFlagIsSet)
-{
+TYPED_TEST(TextPageTest, APageThatNeverFilledItsSelectorFillsItAlthoughTheFlagIsSet) {
     addJob<TypeParam>("Only").appendText = "only";
     this->open();
     IFrameWindow* otherFrame = this->openOnPage(JobType<TypeParam>::textPage);  // sets the flag again
@@ -341,8 +324,7 @@ TYPED_TEST(TextPageTest, APageThatNeverFilledItsSelectorFillsItAlthoughTheFlagIs
     EXPECT_EQ(this->text().text(), "only");
 }
 
-TYPED_TEST(TextPageTest, ConsumesSaveAndHelpAndTheSelectorsEdits)
-{
+TYPED_TEST(TextPageTest, ConsumesSaveAndHelpAndTheSelectorsEdits) {
     addJob<TypeParam>("Job");
     this->open();
     ICommandEvent help(IEvent::command, this->page, HELP);

@@ -14,29 +14,25 @@ namespace {
 class WholeConfigurationTest : public ExampleNodeFixture<PageTest> {
 protected:
     // Turns to page `index`; the controls named next are that page's.
-    void onPage(int index)
-    {
+    void onPage(int index) {
         turnTo(frame, index);
         page = notebookOf(frame)->window(notebookOf(frame)->pageHandle(index));
         ASSERT_NE(page, nullptr);
     }
     template <class Control>
-    Control& control(unsigned long id)
-    {
+    Control& control(unsigned long id) {
         auto* window = findWindowAs<Control>(page, id);
         EXPECT_NE(window, nullptr) << id;
         return *window;
     }
     void type(unsigned long id, const std::string& text) { typeInto(&control<IWindow>(id), text); }
-    void retype(unsigned long id, const std::string& text)
-    {
+    void retype(unsigned long id, const std::string& text) {
         clearByKeyboard(&control<IWindow>(id));
         typeInto(&control<IWindow>(id), text);
     }
     void click(unsigned long id) { control<IButton>(id).click(); }
     // Chooses the line of a combination box that holds `text`.
-    void choose(unsigned long id, const IString& text)
-    {
+    void choose(unsigned long id, const IString& text) {
         IComboBox& box = control<IComboBox>(id);
         const long line = box.locateText(text);
         ASSERT_NE(line, IComboBox::notFound) << text.c_str();
@@ -48,8 +44,7 @@ protected:
 
 }  // namespace
 
-TEST_F(WholeConfigurationTest, AConfigurationMadeOnThePagesRunsInTulmex)
-{
+TEST_F(WholeConfigurationTest, AConfigurationMadeOnThePagesRunsInTulmex) {
     sendCommand(5001);
     frame = openConfigurationWindow();
     ASSERT_NE(frame, nullptr);
@@ -62,8 +57,7 @@ TEST_F(WholeConfigurationTest, AConfigurationMadeOnThePagesRunsInTulmex)
     auto& available = control<IListBox>(4115);
     for (const char* tag : {"FIDO.SYSOP", "FIDO.CHAT"})
         for (long line = 0; line < available.count(); ++line)
-            if (available.itemText(line) == tag)
-                available.select(line);
+            if (available.itemText(line) == tag) available.select(line);
     click(4106);
     click(4117);
     click(4111);
@@ -171,8 +165,7 @@ TEST_F(WholeConfigurationTest, AConfigurationMadeOnThePagesRunsInTulmex)
     int notices = 0;
     for (const StoredMessage& message : messagesOf(area("netmail"), AREA_FORMAT_MSG)) {
         EXPECT_EQ(message.subject.find("for sale"), std::string::npos) << message.subject;
-        if (message.subject != "Message rejected to you")
-            continue;
+        if (message.subject != "Message rejected to you") continue;
         ++notices;
         const std::size_t quoted = message.text.find(">Original text:\r\r");
         const std::size_t text = message.text.find("\rThis node takes no adverts.\rThe sysop\r\r--- ");

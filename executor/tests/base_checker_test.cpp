@@ -53,7 +53,7 @@ std::uint32_t unlinkFreeFrame(std::string& data) {
 struct Damage {
     const char* name;
     std::function<void(std::string& data, std::string& index)> apply;
-    const char* fault;  // a text the checker's report holds; empty: consistent
+    const char* fault;         // a text the checker's report holds; empty: consistent
     std::size_t messages = 2;  // when consistent
 };
 
@@ -62,8 +62,8 @@ TEST(BaseChecker, FindsTheDamageOfSquishBases) {
         {"none", [](std::string&, std::string&) {}, ""},
         {"index record on the free frame",
          [](std::string& data, std::string& index) { putField(index, 0, fieldAt(data, 112)); }, "is no message frame"},
-        {"index record with offset 0 before one in use", [](std::string&, std::string& index) { putField(index, 0, 0); },
-         "is no message frame"},
+        {"index record with offset 0 before one in use",
+         [](std::string&, std::string& index) { putField(index, 0, 0); }, "is no message frame"},
         {"count above the message chain",
          [](std::string& data, std::string& index) {
              putField(data, 4, 3);
@@ -88,7 +88,10 @@ TEST(BaseChecker, FindsTheDamageOfSquishBases) {
          [](std::string& data, std::string&) { putField(data, fieldAt(data, 108) + 4, fieldAt(data, 112)); },
          "links on into a chain"},
         {"free frame also a message",
-         [](std::string& data, std::string&) { putField(data, 116, fieldAt(data, 104)); putField(data, 112, fieldAt(data, 104)); },
+         [](std::string& data, std::string&) {
+             putField(data, 116, fieldAt(data, 104));
+             putField(data, 112, fieldAt(data, 104));
+         },
          "in both chains"},
         {"cycle in the message chain",
          [](std::string& data, std::string&) {
@@ -140,7 +143,8 @@ TEST(BaseChecker, FindsTheDamageOfSquishBases) {
          },
          "lies over a frame of a chain"},
         {"frame past the end",
-         [](std::string& data, std::string&) { putField(data, fieldAt(data, 104) + 12, 1u << 20); }, "runs past end_frame"},
+         [](std::string& data, std::string&) { putField(data, fieldAt(data, 104) + 12, 1u << 20); },
+         "runs past end_frame"},
         {"hash of another name", [](std::string&, std::string& index) { putField(index, 8, 0x61); },
          "hash does not match"},
         {"tombstone before one in use",
@@ -148,8 +152,7 @@ TEST(BaseChecker, FindsTheDamageOfSquishBases) {
              putField(index, 0, 0);
              putField(index, 8, 0xFFFFFFFFu);
          },
-         "",
-         1},
+         "", 1},
         {"tombstone whose id does not ascend",
          [](std::string&, std::string& index) {
              putField(index, 4, fieldAt(index, 16));

@@ -58,7 +58,8 @@ TEST_P(FaultMatrix, NothingLostNoFalseReportBasesConsistent) {
     for (;; ++k) {
         std::ostringstream failures;
         bool fired = runWithFault(k, failures);
-        ASSERT_TRUE(failures.str().empty()) << "fault " << GetParam().fault << " at call " << k << ":\n" << failures.str();
+        ASSERT_TRUE(failures.str().empty()) << "fault " << GetParam().fault << " at call " << k << ":\n"
+                                            << failures.str();
         if (!fired) break;
         ASSERT_LT(k, 100000) << "the runs never get past the fault";
     }

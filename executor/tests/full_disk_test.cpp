@@ -65,7 +65,8 @@ TEST_P(FullDisk, ReportsTheFailureAndLosesNothing) {
     Node node;
     check.makeNode(node, false);
     SmallFileSystem disk(node.file("full"), 256);
-    if (!disk.mounted()) GTEST_SKIP() << "no small file system for the test: mounting a tmpfs fails (" << disk.error() << ")";
+    if (!disk.mounted())
+        GTEST_SKIP() << "no small file system for the test: mounting a tmpfs fails (" << disk.error() << ")";
     check.makeDestination(node);
     ASSERT_TRUE(disk.fillLeaving(1));
 

@@ -29,8 +29,10 @@ struct HostileFile {
 
 void putInPlace(const std::string& name, Stand stand) {
     fs::remove(name);
-    if (stand == Stand::Fifo) ASSERT_EQ(mkfifo(name.c_str(), 0600), 0) << name;
-    else fs::create_symlink("/dev/zero", name);
+    if (stand == Stand::Fifo)
+        ASSERT_EQ(mkfifo(name.c_str(), 0600), 0) << name;
+    else
+        fs::create_symlink("/dev/zero", name);
 }
 
 bool stillInPlace(const std::string& name, Stand stand) {

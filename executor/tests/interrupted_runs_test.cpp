@@ -68,11 +68,12 @@ public:
             NodeMessage message;
             message.header = messageHeader("Sender", FidoAddress{2, 240, 7, 0}, "All", FidoAddress{2, 240, 5, 0},
                                            subjectOf(i), 0, DateTimeParts{2026, 11, 3, 14, 5, 30});
-            message.text = "Text of " + subjectOf(i) + "\r" + std::string(static_cast<std::size_t>(i % 300), 'x') + "\r";
+            message.text =
+                "Text of " + subjectOf(i) + "\r" + std::string(static_cast<std::size_t>(i % 300), 'x') + "\r";
             originals.push_back(message);
         }
-        for (const auto& [path, format] : {std::pair{sourcePath(), formats.source},
-                                           std::pair{destinationPath(), formats.destination}}) {
+        for (const auto& [path, format] :
+             {std::pair{sourcePath(), formats.source}, std::pair{destinationPath(), formats.destination}}) {
             if (format == AREA_FORMAT_MSG) std::filesystem::create_directories(path);
             EXPECT_TRUE(appendMessages(path, format, path == sourcePath() ? originals : std::vector<NodeMessage>{}));
         }
@@ -90,7 +91,8 @@ public:
     }
 
     // How often each subject is in the area; records inconsistency in `failures`.
-    std::map<std::string, int> counts(const std::string& path, std::int16_t format, std::ostringstream& failures) const {
+    std::map<std::string, int> counts(const std::string& path, std::int16_t format,
+                                      std::ostringstream& failures) const {
         BaseCheck base = check(path, format);
         if (!base.consistent()) failures << path << " is not consistent:\n" << base.describe();
         std::map<std::string, int> counted;
@@ -124,7 +126,8 @@ public:
     void checkLogIsTrue(const State& s, std::ostringstream& failures) const {
         for (const std::string& subject : reportedSubjects(log())) {
             if (s.source.count(subject)) failures << "reported as moved, still in the source: " << subject << "\n";
-            if (!s.destination.count(subject)) failures << "reported as moved, not in the destination: " << subject << "\n";
+            if (!s.destination.count(subject))
+                failures << "reported as moved, not in the destination: " << subject << "\n";
         }
     }
 
@@ -212,7 +215,8 @@ struct StopCase {
 // begun is committed, so no message is in both areas; the log holds exactly
 // the messages moved, its end line and the stop; the exit code is not 0.
 TEST_P(InterruptedMove, StopSignalEndsTheRunAtAMessageBoundary) {
-    for (const StopCase& stop : {StopCase{SIGINT, "SIGINT"}, StopCase{SIGTERM, "SIGTERM"}, StopCase{SIGHUP, "SIGHUP"}}) {
+    for (const StopCase& stop :
+         {StopCase{SIGINT, "SIGINT"}, StopCase{SIGTERM, "SIGTERM"}, StopCase{SIGHUP, "SIGHUP"}}) {
         SCOPED_TRACE(stop.name);
         MoveNode move(GetParam());
         RunResult run;
@@ -238,7 +242,8 @@ TEST_P(InterruptedMove, StopSignalEndsTheRunAtAMessageBoundary) {
         for (const std::string& subject : reportedSubjects(log)) logged.insert(subject);
         for (const auto& [subject, count] : s.destination)
             if (!logged.count(subject)) failures << "moved, not in the log: " << subject << "\n";
-        if (reportedSubjects(run.out) != reportedSubjects(log)) failures << "console and log report different messages\n";
+        if (reportedSubjects(run.out) != reportedSubjects(log))
+            failures << "console and log report different messages\n";
         move.finishAndCheck(failures);
         ASSERT_TRUE(failures.str().empty()) << failures.str();
     }

@@ -22,7 +22,6 @@
 #include <utility>
 #include <vector>
 
-
 enum class JobType { Move, Copy, Forward, Reject, Kill };
 
 struct JobTraits {
@@ -36,9 +35,15 @@ struct JobTraits {
 inline const JobTraits JOBS[] = {
     {JobType::Move, "Move", "-m", "Moved Msg (", {"!!Error while moving"}},
     {JobType::Copy, "Copy", "-c", "Copied Msg (", {"!!Error while copying"}},
-    {JobType::Forward, "Forward", "-f", "Forwarded Msg (",
+    {JobType::Forward,
+     "Forward",
+     "-f",
+     "Forwarded Msg (",
      {"!!Error while forwarding", "\aCan't create message !", "Can't open area"}},
-    {JobType::Reject, "Reject", "-r", "Rejected Msg (",
+    {JobType::Reject,
+     "Reject",
+     "-r",
+     "Rejected Msg (",
      {"!!Error while rejecting", "\aCan't create message !", "Can't open area"}},
     {JobType::Kill, "Kill", "-k", "Killed Msg (", {"!!Error while killing"}},
 };
@@ -73,8 +78,8 @@ inline bool matches(int i) { return i % 3 != 0; }
 inline std::string subjectOf(int i) { return (matches(i) ? "Msg " : "Note ") + std::to_string(i); }
 inline std::string senderOf(int i) { return "Sender " + std::to_string(i); }
 inline std::string textOf(int i) {
-    return "Text of message " + std::to_string(i) + "\r" + std::string(static_cast<std::size_t>((i * 97) % 700), 'a' + i % 26) +
-           "\rEnd\r";
+    return "Text of message " + std::to_string(i) + "\r" +
+           std::string(static_cast<std::size_t>((i * 97) % 700), 'a' + i % 26) + "\rEnd\r";
 }
 
 inline NodeMessage original(int i) {
@@ -177,12 +182,8 @@ public:
     ConfigFileBuilder jobConfig(const Node& node) const {
         ConfigFileBuilder config = node.config("Hans Meier");
         switch (type()) {
-        case JobType::Move:
-            config.record(TAG_MOVE_JOB, sortingJob<MoveJob>());
-            break;
-        case JobType::Copy:
-            config.record(TAG_COPY_JOB, sortingJob<CopyJob>());
-            break;
+        case JobType::Move: config.record(TAG_MOVE_JOB, sortingJob<MoveJob>()); break;
+        case JobType::Copy: config.record(TAG_COPY_JOB, sortingJob<CopyJob>()); break;
         case JobType::Forward: {
             // By recipient alone: a Squish source goes through its index.
             ForwardJob job = sortingJob<ForwardJob>();
@@ -193,12 +194,8 @@ public:
             config.record(TAG_FORWARD_JOB, job);
             break;
         }
-        case JobType::Reject:
-            config.record(TAG_REJECT_JOB, sortingJob<RejectJob>());
-            break;
-        case JobType::Kill:
-            config.record(TAG_KILL_JOB, sortingJob<KillJob>());
-            break;
+        case JobType::Reject: config.record(TAG_REJECT_JOB, sortingJob<RejectJob>()); break;
+        case JobType::Kill: config.record(TAG_KILL_JOB, sortingJob<KillJob>()); break;
         }
         return config;
     }
@@ -233,13 +230,13 @@ public:
             case JobType::Reject:
                 if (message.toName == senderOf(i))
                     return message.subject == "Message rejected to you" &&
-                                   message.text.find(">Original Subject: " + subjectOf(i) + "\r") != std::string::npos &&
+                                   message.text.find(">Original Subject: " + subjectOf(i) + "\r") !=
+                                       std::string::npos &&
                                    wholeQuote(message.text, text)
                                ? i
                                : -1;
                 break;
-            case JobType::Kill:
-                break;
+            case JobType::Kill: break;
             }
         }
         return -1;
@@ -356,7 +353,8 @@ public:
             int i = 0;
             for (int candidate = 1; candidate <= MESSAGES; ++candidate)
                 if (subjectOf(candidate) == subject) i = candidate;
-            if (i == 0 || !counts.inDestination.count(i)) failures << "reported, not in the destination: " << subject << "\n";
+            if (i == 0 || !counts.inDestination.count(i))
+                failures << "reported, not in the destination: " << subject << "\n";
         }
     }
 
@@ -393,16 +391,10 @@ public:
             bool done = false;
             switch (type()) {
             case JobType::Move:
-            case JobType::Reject:
-                done = !inSource && inDestination;
-                break;
-            case JobType::Kill:
-                done = !inSource;
-                break;
+            case JobType::Reject: done = !inSource && inDestination; break;
+            case JobType::Kill: done = !inSource; break;
             case JobType::Copy:
-            case JobType::Forward:
-                done = inDestination && marked;
-                break;
+            case JobType::Forward: done = inDestination && marked; break;
             }
             if (i == 0 || !done) failures << "the log reports a change that is not in the bases: " << subject << "\n";
         }
@@ -428,7 +420,8 @@ public:
     // What a run left: `faulted` when a call of the library failed under it,
     // `killed` when it was ended from outside. A run that reports no failure
     // must have done the whole job.
-    void checkRun(const Node& node, const RunResult& run, bool faulted, bool killed, std::ostringstream& failures) const {
+    void checkRun(const Node& node, const RunResult& run, bool faulted, bool killed,
+                  std::ostringstream& failures) const {
         std::string log = readFileBytes(node.file("tulm2.log"));
         bool reported = hasFailureLines(log);
         if (run.outputCut) failures << "the run did not end: its output went past 1 MB\n";
@@ -443,7 +436,8 @@ public:
         if (!killed && !reported) {
             std::ostringstream incomplete;
             checkNoLoss(counts, true, false, incomplete);
-            if (!incomplete.str().empty()) failures << "no failure lines, yet the job is not done:\n" << incomplete.str();
+            if (!incomplete.str().empty())
+                failures << "no failure lines, yet the job is not done:\n" << incomplete.str();
         }
         checkNoLoss(counts, false, false, failures);
         checkReports(run, counts, failures);

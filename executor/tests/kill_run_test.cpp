@@ -41,8 +41,9 @@ std::vector<std::string> subjects(std::initializer_list<int> numbers) {
 class KillRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        node.writeSquishCfg("Address 2:240/5\nAddress 1:100/200.3\n"
-                            "NetArea NET mail\\net\nEchoArea ECHO mail\\echo -$\nEchoArea GONE mail\\gone -$\n");
+        node.writeSquishCfg(
+            "Address 2:240/5\nAddress 1:100/200.3\n"
+            "NetArea NET mail\\net\nEchoArea ECHO mail\\echo -$\nEchoArea GONE mail\\gone -$\n");
     }
     std::string areaPath(const char* tag) const {
         return node.file(std::string("mail/") + (std::string(tag) == "NET" ? "net" : "echo"));
@@ -77,8 +78,8 @@ protected:
 TEST_F(KillRunTest, KillsTheMatchesAndReportsThem) {
     for (const AreaCase& area : BOTH_FORMATS) {
         writeArea(areaPath(area.tag), area.format,
-                  {message("one"), message("spam two", "Spammer"), message("three"),
-                   message("SPAM four", "Spammer"), message("five")});
+                  {message("one"), message("spam two", "Spammer"), message("three"), message("SPAM four", "Spammer"),
+                   message("five")});
         KillJob job = killJob("no spam", area.tag);
         job.subject = "Spam";
         writeKillConfig(job);
@@ -87,15 +88,13 @@ TEST_F(KillRunTest, KillsTheMatchesAndReportsThem) {
         const std::string source = std::string("Source: ") + area.tag + "\n";
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(result.out, ID + WORKING + "Killed Msg (no spam)\n" + source + "   FROM: Spammer, 2:240/7.1\n" +
-                                  "     TO: All, 2:240/0.0\n      S: spam two\n" + "Killed Msg (no spam)\n" +
-                                  source + "   FROM: Spammer, 2:240/7.1\n" +
-                                  "     TO: All, 2:240/0.0\n      S: SPAM four\n");
-        EXPECT_EQ(node.log(), BEGIN + "@ Killed Msg (no spam)\n" + BLANKS + "   FROM: Spammer, 2:240/7.1\n" +
-                                  BLANKS + "     TO: All, 2:240/0.0\n" + BLANKS + "      S: spam two\n" +
+                                  "     TO: All, 2:240/0.0\n      S: spam two\n" + "Killed Msg (no spam)\n" + source +
+                                  "   FROM: Spammer, 2:240/7.1\n" + "     TO: All, 2:240/0.0\n      S: SPAM four\n");
+        EXPECT_EQ(node.log(), BEGIN + "@ Killed Msg (no spam)\n" + BLANKS + "   FROM: Spammer, 2:240/7.1\n" + BLANKS +
+                                  "     TO: All, 2:240/0.0\n" + BLANKS + "      S: spam two\n" +
                                   "@ Killed Msg (no spam)\n" + BLANKS + "   FROM: Spammer, 2:240/7.1\n" + BLANKS +
                                   "     TO: All, 2:240/0.0\n" + BLANKS + "      S: SPAM four\n" + END);
-        EXPECT_EQ(areaSubjects(areaPath(area.tag), area.format),
-                  (std::vector<std::string>{"one", "three", "five"}));
+        EXPECT_EQ(areaSubjects(areaPath(area.tag), area.format), (std::vector<std::string>{"one", "three", "five"}));
         std::filesystem::remove(node.file("tulm2.log"));
     }
 }
@@ -273,8 +272,9 @@ TEST_F(KillRunTest, FailedDeleteEndsTheRun) {
         result = node.run({"-k", "-a"});
     }
     EXPECT_EQ(result.exitCode, 0);
-    const std::string killedSecond = "Killed Msg (second)\nSource: NET\n   FROM: Ann, 2:240/7.1\n"
-                                     "     TO: All, 2:240/0.0\n      S: m2\n";
+    const std::string killedSecond =
+        "Killed Msg (second)\nSource: NET\n   FROM: Ann, 2:240/7.1\n"
+        "     TO: All, 2:240/0.0\n      S: m2\n";
     EXPECT_EQ(result.out, ID + WORKING + "\aError while killing\n" + killedSecond);
     EXPECT_EQ(node.log(), BEGIN + "@ !!Error while killing\n@ Killed Msg (second)\n" + BLANKS +
                               "   FROM: Ann, 2:240/7.1\n" + BLANKS + "     TO: All, 2:240/0.0\n" + BLANKS +
@@ -308,8 +308,9 @@ TEST_F(KillRunTest, MainAddressGivesTheDefaultZone) {
     KillJob job = killJob("zone 2", "NET");
     job.fromAddress = parseAddress("2:240/7");
     writeKillConfig(job);
-    const std::string report = "Killed Msg (zone 2)\nSource: NET\n   FROM: Ann, 2:240/7.0\n"
-                               "     TO: Bob, 2:240/5.0\n      S: m1\n";
+    const std::string report =
+        "Killed Msg (zone 2)\nSource: NET\n   FROM: Ann, 2:240/7.0\n"
+        "     TO: Bob, 2:240/5.0\n      S: m1\n";
     EXPECT_EQ(node.run({"-k", "-t"}).out, ID + ">> Testmode <<\n" + WORKING + report);
 
     node.writeSquishCfg("NetArea NET mail\\net\n");

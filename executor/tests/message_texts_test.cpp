@@ -49,7 +49,8 @@ TEST(NewMessageControl, LinesByFormatZoneAndPoints) {
     EXPECT_EQ(newMessageControl(AREA_FORMAT_MSG, mainZoneOrigin, pointDestination, 2, reply, "ID").str(),
               "\x01INTL 2:241/9 2:240/5\x01TOPT 65534\x01REPLYADDR Joe\x01REPLYTO 3:1/2.0\x01PID: ID");
     EXPECT_EQ(newMessageControl(AREA_FORMAT_MSG, otherZoneOrigin, FidoAddress{2, 1, 1, 0}, 2, "", "ID").str(),
-              "\x01" "FMPT 12\x01PID: ID");
+              "\x01"
+              "FMPT 12\x01PID: ID");
     EXPECT_EQ(newMessageControl(AREA_FORMAT_SQUISH, mainZoneOrigin, pointDestination, 2, reply, "ID").str(),
               "\x01PID: ID");
 }
@@ -73,7 +74,9 @@ TEST(ReportBody, FilterAndWrap) {
         {"a\rseen-by: 1/2\rb\r", "a\nb\n"},
         {"a\r\x01PATH: 1/2\rb\r", "a\nb\n"},
         {"keep SEEN-BY: x\rnext\r", "keep next\n"},
-        {"a\r\x01" "without end", "a\n"},
+        {"a\r\x01"
+         "without end",
+         "a\n"},
         {"one\r\ntwo\r\n", "one\n\ntwo\n\n"},
         {std::string(100, 'y') + "\r", std::string(100, 'y') + "\n"},
         {sixtyFour + " tail\r", sixtyFour + " \ntail\n"},
@@ -94,8 +97,10 @@ TEST(ReportHeading, SevenLines) {
     header.destination = {2, -1, -1, -1};
     std::string rule(57, '-');
     EXPECT_EQ(reportHeading(header, "FIDO.ECHO").str(),
-              rule + "\nMessage from :Joe, 2:240/5.0\n        Area :FIDO.ECHO\n          to :All, 2:*\n"
-                     "     Subject :Hi there\n" + rule + "\n\n");
+              rule +
+                  "\nMessage from :Joe, 2:240/5.0\n        Area :FIDO.ECHO\n          to :All, 2:*\n"
+                  "     Subject :Hi there\n" +
+                  rule + "\n\n");
 }
 
 TEST(HeaderField, CutToFieldAndNul) {

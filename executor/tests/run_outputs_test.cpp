@@ -73,7 +73,9 @@ public:
         }
         return true;
     }
-    void type(const std::string& keys) { ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+    void type(const std::string& keys) {
+        ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
     bool running() { return pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == 0; }
 
     // The exit code (128 + signal when killed); -1 when the run did not end
@@ -204,7 +206,9 @@ TEST(RunOutputs, ControlCharactersFromMessagesAndSquishCfgAreShownVisibly) {
     node.writeSquishCfg("Address 2:240/5\n" + areaLine(tag, "src", AREA_FORMAT_SQUISH) +
                         areaLine("DST", "dst", AREA_FORMAT_MSG));
     NodeMessage message = plainMessage("hi\nroot2::0:0:pwned:/root:/bin/sh\nx", "To\rName\x07");
-    std::strcpy(message.header.fromName, "From\x7f\x01" "Me\x0c");
+    std::strcpy(message.header.fromName,
+                "From\x7f\x01"
+                "Me\x0c");
     makeArea(node.file("src"), AREA_FORMAT_SQUISH, {message});
     makeArea(node.file("dst"), AREA_FORMAT_MSG, {});
     MoveJob job = defaultJob<MoveJob>("All", tag, 5);
@@ -225,7 +229,8 @@ TEST(RunOutputs, ControlCharactersFromMessagesAndSquishCfgAreShownVisibly) {
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);)
         EXPECT_TRUE(line.empty() || line.rfind(std::string(20, ' '), 0) == 0 ||
-                    std::regex_search(line, std::regex("^[0-3][0-9]\\.[01][0-9]\\.[0-9][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] : ")))
+                    std::regex_search(
+                        line, std::regex("^[0-3][0-9]\\.[01][0-9]\\.[0-9][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] : ")))
             << "a log line that is no event: " << line;
     EXPECT_EQ(checkMsgDirectory(node.file("dst")).messages.size(), 1u);
 }
@@ -317,10 +322,9 @@ RunResult runWithoutWriteRights(Node& node, const std::vector<std::string>& swit
 // does the same: no message is ever copied twice.
 TEST(RunOutputs, NoCopyWhenTheSourceCannotBeChanged) {
     const MarkCase cases[] = {
-        {"Copy", "-c", AREA_FORMAT_SQUISH},    {"Copy", "-c", AREA_FORMAT_MSG},
-        {"Forward", "-f", AREA_FORMAT_SQUISH}, {"Forward", "-f", AREA_FORMAT_MSG},
-        {"Reject", "-r", AREA_FORMAT_SQUISH},  {"Reject", "-r", AREA_FORMAT_MSG},
-        {"Move", "-m", AREA_FORMAT_SQUISH},    {"Move", "-m", AREA_FORMAT_MSG},
+        {"Copy", "-c", AREA_FORMAT_SQUISH}, {"Copy", "-c", AREA_FORMAT_MSG},      {"Forward", "-f", AREA_FORMAT_SQUISH},
+        {"Forward", "-f", AREA_FORMAT_MSG}, {"Reject", "-r", AREA_FORMAT_SQUISH}, {"Reject", "-r", AREA_FORMAT_MSG},
+        {"Move", "-m", AREA_FORMAT_SQUISH}, {"Move", "-m", AREA_FORMAT_MSG},
     };
     for (const MarkCase& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " from " + (c.format == AREA_FORMAT_SQUISH ? "Squish" : "*.MSG"));

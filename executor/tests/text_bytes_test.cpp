@@ -20,7 +20,8 @@ const std::string NOTE = "->Note: Message copied from SRC by CORVANDER/2 0.95\r\
 
 TEST(TextBytes, MoveAndCopyCarryNulsInsideAndAtTheEnd) {
     // The second control block counts its ending NUL, as editors write it.
-    const std::string controls[] = {bytes("\x01MSGID: 2:240/7 12345678"), bytes("\x01MSGID: 2:240/7 9abcdef0\x01PID: Ed\0")};
+    const std::string controls[] = {bytes("\x01MSGID: 2:240/7 12345678"),
+                                    bytes("\x01MSGID: 2:240/7 9abcdef0\x01PID: Ed\0")};
     ApiInfo info;
     info.defaultZone = 2;
     startMessageApi(info);

@@ -158,9 +158,11 @@ TEST_F(TulmexTest, JobsRunByPriorityInFileOrder) {
     for (std::string line; std::getline(lines, line);)
         if (line.rfind("Kill:(", 0) == 0) order += line.substr(6, 1);
     EXPECT_EQ(order, "bgafe");
-    EXPECT_EQ(node.log(), BEGIN + "@ Unknown echo 'AREA_b' - skipping\n@ Unknown echo 'AREA_g' - skipping\n"
-                                  "@ Unknown echo 'AREA_a' - skipping\n@ Unknown echo 'AREA_f' - skipping\n"
-                                  "@ Unknown echo 'AREA_e' - skipping\n" + END);
+    EXPECT_EQ(node.log(), BEGIN +
+                              "@ Unknown echo 'AREA_b' - skipping\n@ Unknown echo 'AREA_g' - skipping\n"
+                              "@ Unknown echo 'AREA_a' - skipping\n@ Unknown echo 'AREA_f' - skipping\n"
+                              "@ Unknown echo 'AREA_e' - skipping\n" +
+                              END);
 }
 
 TEST_F(TulmexTest, EmptySourceIsAnUnknownArea) {

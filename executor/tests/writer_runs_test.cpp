@@ -122,7 +122,8 @@ std::string jobLog(const Node& node) {
 std::string reportBlock(const std::string& heading, const std::string& source, const std::string& from,
                         const std::string& to, const std::string& subject, const std::string& dest,
                         const std::vector<std::string>& extra = {}) {
-    std::string block = heading + "\nSource: " + source + "\n   FROM: " + from + "\n     TO: " + to + "\n      S: " + subject + "\n";
+    std::string block =
+        heading + "\nSource: " + source + "\n   FROM: " + from + "\n     TO: " + to + "\n      S: " + subject + "\n";
     for (const std::string& line : extra) block += line + "\n";
     return block + "Dest: " + dest + "\n\n";
 }
@@ -144,9 +145,10 @@ TEST(WriterRuns, MoveCopiesWholeMessageClearsMarksAndDeletesSource) {
         auto node = newNode();
         std::uint32_t marks = ATTR_RECEIVED | ATTR_SENT | ATTR_PRIVATE | ATTR_KILL_SENT |
                               (source.format == AREA_FORMAT_SQUISH ? ATTR_PROCESSED : 0);
-        fill(*node, source, {message("Uwe Berger", UWE_ADDRESS, "Hans Meier", OWN_ADDRESS, "Hello", "Hi Hans!\rBye\r", marks),
-                      message("Uwe Berger", UWE_ADDRESS, "All", OWN_ADDRESS, "Public", "Hi all\r"),
-                      message("Anna Schmidt", ANNA_ADDRESS, "hans meier", OWN_ADDRESS, "Second", "Two\r")});
+        fill(*node, source,
+             {message("Uwe Berger", UWE_ADDRESS, "Hans Meier", OWN_ADDRESS, "Hello", "Hi Hans!\rBye\r", marks),
+              message("Uwe Berger", UWE_ADDRESS, "All", OWN_ADDRESS, "Public", "Hi all\r"),
+              message("Anna Schmidt", ANNA_ADDRESS, "hans meier", OWN_ADDRESS, "Second", "Two\r")});
         ConfigFileBuilder config = node->config("Hans Meier");
         MoveJob job = defaultJob<MoveJob>("Mine", source.tag, 5);
         job.toName = "Hans Meier";
@@ -157,13 +159,15 @@ TEST(WriterRuns, MoveCopiesWholeMessageClearsMarksAndDeletesSource) {
         RunResult run = node->run({"-m"});
         ASSERT_EQ(run.exitCode, 0);
         std::string src = source.tag, dst = destination.tag;
-        EXPECT_EQ(run.out,
-                  PREAMBLE +
-                      reportBlock("Moved Msg (Mine)", src, "Uwe Berger, 2:240/10.0", "Hans Meier, 2:240/5.0", "Hello", dst) +
-                      reportBlock("Moved Msg (Mine)", src, "Anna Schmidt, 2:240/12.3", "hans meier, 2:240/5.0", "Second", dst));
-        EXPECT_EQ(jobLog(*node),
-                  logBlock("Moved Msg (Mine)", src, "Uwe Berger, 2:240/10.0", "Hans Meier, 2:240/5.0", "Hello", dst) +
-                      logBlock("Moved Msg (Mine)", src, "Anna Schmidt, 2:240/12.3", "hans meier, 2:240/5.0", "Second", dst));
+        EXPECT_EQ(run.out, PREAMBLE +
+                               reportBlock("Moved Msg (Mine)", src, "Uwe Berger, 2:240/10.0", "Hans Meier, 2:240/5.0",
+                                           "Hello", dst) +
+                               reportBlock("Moved Msg (Mine)", src, "Anna Schmidt, 2:240/12.3", "hans meier, 2:240/5.0",
+                                           "Second", dst));
+        EXPECT_EQ(
+            jobLog(*node),
+            logBlock("Moved Msg (Mine)", src, "Uwe Berger, 2:240/10.0", "Hans Meier, 2:240/5.0", "Hello", dst) +
+                logBlock("Moved Msg (Mine)", src, "Anna Schmidt, 2:240/12.3", "hans meier, 2:240/5.0", "Second", dst));
 
         std::vector<NodeMessage> left = messagesOf(*node, source);
         ASSERT_EQ(left.size(), 1u);
@@ -187,7 +191,8 @@ TEST(WriterRuns, MovingEveryMessageVisitsEachOnce) {
         auto node = newNode();
         std::vector<NodeMessage> all;
         for (int i = 1; i <= 60; ++i)
-            all.push_back(message("Uwe Berger", UWE_ADDRESS, "All", OWN_ADDRESS, "Number " + IString::number(i), "Text\r"));
+            all.push_back(
+                message("Uwe Berger", UWE_ADDRESS, "All", OWN_ADDRESS, "Number " + IString::number(i), "Text\r"));
         fill(*node, source, all);
         ConfigFileBuilder config = node->config("Hans Meier");
         MoveJob job = defaultJob<MoveJob>("All", source.tag, 5);
@@ -199,7 +204,8 @@ TEST(WriterRuns, MovingEveryMessageVisitsEachOnce) {
         ASSERT_EQ(run.exitCode, 0);
         std::string console = run.out;
         std::size_t reports = 0;
-        for (std::size_t at = console.find("Moved Msg ("); at != std::string::npos; at = console.find("Moved Msg (", at + 1))
+        for (std::size_t at = console.find("Moved Msg ("); at != std::string::npos;
+             at = console.find("Moved Msg (", at + 1))
             ++reports;
         EXPECT_EQ(reports, 60u);
         EXPECT_TRUE(messagesOf(*node, source).empty());
@@ -215,8 +221,9 @@ TEST(WriterRuns, CopyToAreaPutsNoteFirstAndMarksSourceReceived) {
     for (const TestArea& destination : {LOCAL, BAD}) {
         SCOPED_TRACE(destination.tag);
         auto node = newNode();
-        fill(*node, NETMAIL, {message("Uwe Berger", UWE_ADDRESS, "Hans Meier", OWN_ADDRESS, "Keep this", "Body\r", ATTR_SENT),
-                       message("Uwe Berger", UWE_ADDRESS, "Hans Meier", OWN_ADDRESS, "Old one", "Seen\r", ATTR_RECEIVED)});
+        fill(*node, NETMAIL,
+             {message("Uwe Berger", UWE_ADDRESS, "Hans Meier", OWN_ADDRESS, "Keep this", "Body\r", ATTR_SENT),
+              message("Uwe Berger", UWE_ADDRESS, "Hans Meier", OWN_ADDRESS, "Old one", "Seen\r", ATTR_RECEIVED)});
         ConfigFileBuilder config = node->config("Hans Meier");
         CopyJob job = defaultJob<CopyJob>("Keep", "NETMAIL", 5);
         job.destination = destination.tag;
@@ -226,7 +233,7 @@ TEST(WriterRuns, CopyToAreaPutsNoteFirstAndMarksSourceReceived) {
         RunResult run = node->run({"-c"});
         ASSERT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.out, PREAMBLE + reportBlock("Copied Msg (Keep)", "NETMAIL", "Uwe Berger, 2:240/10.0",
-                                                         "Hans Meier, 2:240/5.0", "Keep this", destination.tag));
+                                                  "Hans Meier, 2:240/5.0", "Keep this", destination.tag));
         EXPECT_EQ(jobLog(*node), logBlock("Copied Msg (Keep)", "NETMAIL", "Uwe Berger, 2:240/10.0",
                                           "Hans Meier, 2:240/5.0", "Keep this", destination.tag));
         std::vector<NodeMessage> copies = messagesOf(*node, destination);
@@ -242,9 +249,10 @@ TEST(WriterRuns, CopyToAreaPutsNoteFirstAndMarksSourceReceived) {
 
 TEST(WriterRuns, CopyToFileAppendsReport) {
     auto node = newNode();
-    fill(*node, ECHO, {message("Uwe Berger", UWE_ADDRESS, "All", OWN_ADDRESS, "Announce: new echo",
-                        "First line\rSEEN-BY: 240/5\r\x01PATH: 240/10\rLast\r"),
-                message("Anna Schmidt", ANNA_ADDRESS, "All", OWN_ADDRESS, "Other", "x\r")});
+    fill(*node, ECHO,
+         {message("Uwe Berger", UWE_ADDRESS, "All", OWN_ADDRESS, "Announce: new echo",
+                  "First line\rSEEN-BY: 240/5\r\x01PATH: 240/10\rLast\r"),
+          message("Anna Schmidt", ANNA_ADDRESS, "All", OWN_ADDRESS, "Other", "x\r")});
     writeFileBytes(node->file("report.txt"), "earlier\n");
     ConfigFileBuilder config = node->config("Hans Meier");
     CopyJob job = defaultJob<CopyJob>("Report", "ECHO", 5);
@@ -259,10 +267,12 @@ TEST(WriterRuns, CopyToFileAppendsReport) {
     ASSERT_EQ(run.exitCode, 0);
     std::string rule(57, '-');
     EXPECT_EQ(readFileBytes(node->file("report.txt")),
-              "earlier\n" + rule + "\nMessage from :Uwe Berger, 2:240/10.0\n        Area :ECHO\n"
-              "          to :All, 2:240/5.0\n     Subject :Announce: new echo\n" + rule + "\n\nFirst line\nLast\n\n");
-    EXPECT_EQ(run.out, PREAMBLE + reportBlock("Copied Msg (Report)", "ECHO", "Uwe Berger, 2:240/10.0",
-                                                     "All, 2:240/5.0", "Announce: new echo", "report.txt"));
+              "earlier\n" + rule +
+                  "\nMessage from :Uwe Berger, 2:240/10.0\n        Area :ECHO\n"
+                  "          to :All, 2:240/5.0\n     Subject :Announce: new echo\n" +
+                  rule + "\n\nFirst line\nLast\n\n");
+    EXPECT_EQ(run.out, PREAMBLE + reportBlock("Copied Msg (Report)", "ECHO", "Uwe Berger, 2:240/10.0", "All, 2:240/5.0",
+                                              "Announce: new echo", "report.txt"));
     EXPECT_EQ(attributesOf(messagesOf(*node, ECHO)[0]), 0u);
 }
 
@@ -279,8 +289,9 @@ TEST(WriterRuns, CopyFailuresEndTheRun) {
         {DESTINATION_AREA, "GONE", "\aCan't open area GONE\n\aError while copying\n",
          "@ !!Error: Can't open area GONE\n@ !!Error while copying\n"},
     };
-    fill(*node, ECHO, {message("Uwe Berger", UWE_ADDRESS, "All", OWN_ADDRESS, "One", "1\r"),
-                message("Uwe Berger", UWE_ADDRESS, "All", OWN_ADDRESS, "Two", "2\r")});
+    fill(*node, ECHO,
+         {message("Uwe Berger", UWE_ADDRESS, "All", OWN_ADDRESS, "One", "1\r"),
+          message("Uwe Berger", UWE_ADDRESS, "All", OWN_ADDRESS, "Two", "2\r")});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.destination);
         ConfigFileBuilder config = node->config("Hans Meier");
@@ -334,9 +345,10 @@ ForwardJob forwardJob(const TestArea& source, const TestArea& destination, const
     return job;
 }
 
-const std::string FORWARD_HEAD = ">Note: Message forwarded (from NETMAIL) by CORVANDER/2 0.95\r" + DASHES +
-                                 ">Originally from: Uwe Berger, 2:240/10.0\r>             to: Coordinator, 2:240/5.0\r" +
-                                 DASHES + "Please answer.\rThanks\r>Original text:\r\rWhich hub?\r\r--- CORVANDER/2 0.95\r";
+const std::string FORWARD_HEAD =
+    ">Note: Message forwarded (from NETMAIL) by CORVANDER/2 0.95\r" + DASHES +
+    ">Originally from: Uwe Berger, 2:240/10.0\r>             to: Coordinator, 2:240/5.0\r" + DASHES +
+    "Please answer.\rThanks\r>Original text:\r\rWhich hub?\r\r--- CORVANDER/2 0.95\r";
 
 TEST(WriterRuns, ForwardLayoutsByDestinationAndZone) {
     struct Case {
@@ -347,13 +359,25 @@ TEST(WriterRuns, ForwardLayoutsByDestinationAndZone) {
         FidoAddress origin;
         std::string stored;  // control lines and text as the destination stores them
     } cases[] = {
-        {"msg, zone of the main address", BAD, {2, 240, 1, 0}, false, {2, 240, 5, 0},
-         "\x01INTL 2:240/1 2:240/5\r\x01REPLYADDR Uwe Berger\r\x01REPLYTO 2:240/10.0\r" + PID + "\r" +
-             FORWARD_HEAD + std::string(1, '\0')},
-        {"msg, other zone: the library's INTL", BAD, {1, 230, 44, 0}, false, {1, 230, 8, 0},
+        {"msg, zone of the main address",
+         BAD,
+         {2, 240, 1, 0},
+         false,
+         {2, 240, 5, 0},
+         "\x01INTL 2:240/1 2:240/5\r\x01REPLYADDR Uwe Berger\r\x01REPLYTO 2:240/10.0\r" + PID + "\r" + FORWARD_HEAD +
+             std::string(1, '\0')},
+        {"msg, other zone: the library's INTL",
+         BAD,
+         {1, 230, 44, 0},
+         false,
+         {1, 230, 8, 0},
          "\x01INTL 1:230/44 1:230/8\r\x01REPLYADDR Uwe Berger\r\x01REPLYTO 2:240/10.0\r" + PID + "\r" + FORWARD_HEAD +
              std::string(1, '\0')},
-        {"msg, point destination", BAD, {2, 240, 1, 7}, false, {2, 240, 5, 0},
+        {"msg, point destination",
+         BAD,
+         {2, 240, 1, 7},
+         false,
+         {2, 240, 5, 0},
          "\x01INTL 2:240/1 2:240/5\r\x01TOPT 7\r\x01REPLYADDR Uwe Berger\r\x01REPLYTO 2:240/10.0\r" + PID + "\r" +
              FORWARD_HEAD + std::string(1, '\0')},
         {"squish", LOCAL, {1, 230, 44, 0}, false, {1, 230, 8, 0}, ""},
@@ -361,8 +385,9 @@ TEST(WriterRuns, ForwardLayoutsByDestinationAndZone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto node = newNode();
-        fill(*node, NETMAIL, {message("Uwe Berger", UWE_ADDRESS, "Coordinator", OWN_ADDRESS, "Routing",
-                                      "Which hub?\r--- GoldED\r * Origin: x (2:240/10)\r")});
+        fill(*node, NETMAIL,
+             {message("Uwe Berger", UWE_ADDRESS, "Coordinator", OWN_ADDRESS, "Routing",
+                      "Which hub?\r--- GoldED\r * Origin: x (2:240/10)\r")});
         ConfigFileBuilder config = node->config("Hans Meier");
         config.record(TAG_FORWARD_JOB, forwardJob(NETMAIL, c.destination, "Peter Coordinator", c.to, c.direct));
         node->writeConfig(config);
@@ -370,9 +395,9 @@ TEST(WriterRuns, ForwardLayoutsByDestinationAndZone) {
         RunResult run = node->run({"-f"});
         ASSERT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.out, PREAMBLE + reportBlock("Forwarded Msg (Fwd)", "NETMAIL", "Uwe Berger, 2:240/10.0",
-                                                          "Coordinator, 2:240/5.0", "Routing", c.destination.tag));
+                                                  "Coordinator, 2:240/5.0", "Routing", c.destination.tag));
         EXPECT_EQ(jobLog(*node), logBlock("Forwarded Msg (Fwd)", "NETMAIL", "Uwe Berger, 2:240/10.0",
-                                           "Coordinator, 2:240/5.0", "Routing", c.destination.tag));
+                                          "Coordinator, 2:240/5.0", "Routing", c.destination.tag));
         EXPECT_EQ(attributesOf(messagesOf(*node, NETMAIL)[0]), ATTR_RECEIVED);
 
         std::vector<NodeMessage> written = messagesOf(*node, c.destination);
@@ -383,7 +408,8 @@ TEST(WriterRuns, ForwardLayoutsByDestinationAndZone) {
         EXPECT_EQ(field(header.subject), "Routing");
         EXPECT_EQ(std::tie(header.origin.zone, header.origin.net, header.origin.node, header.origin.point),
                   std::tie(c.origin.zone, c.origin.net, c.origin.node, c.origin.point));
-        EXPECT_EQ(std::tie(header.destination.zone, header.destination.net, header.destination.node, header.destination.point),
+        EXPECT_EQ(std::tie(header.destination.zone, header.destination.net, header.destination.node,
+                           header.destination.point),
                   std::tie(c.to.zone, c.to.net, c.to.node, c.to.point));
         EXPECT_EQ(header.attributes & ~0x20000u, ATTR_LOCAL | ATTR_KILL_SENT | ATTR_PRIVATE);
         expectStartupDates(header);
@@ -438,12 +464,13 @@ TEST(WriterRuns, DirectForwardThroughTheIndexKeepsSenderAndDates) {
     ASSERT_EQ(run.exitCode, 0);
     std::vector<std::string> fwd = {"Fwd. to: Chat Moderator, 1:230/44.2"};
     EXPECT_EQ(run.out, PREAMBLE + reportBlock("Forwarded Msg (Fwd)", "ECHO", "Anna Schmidt, 2:240/12.3",
-                                                      "Coordinator, 2:240/5.0", "Flames", "BAD", fwd));
+                                              "Coordinator, 2:240/5.0", "Flames", "BAD", fwd));
     EXPECT_EQ(jobLog(*node), logBlock("Forwarded Msg (Fwd)", "ECHO", "Anna Schmidt, 2:240/12.3",
-                                       "Coordinator, 2:240/5.0", "Flames", "BAD", fwd));
+                                      "Coordinator, 2:240/5.0", "Flames", "BAD", fwd));
     EXPECT_EQ(storedMsgBody(*node, BAD),
-              "\x01INTL 1:230/44 2:240/12\r\x01TOPT 2\r\x01" "FMPT 3\r" + PID + "\r" +
-                  ">Note: Message forwarded (from ECHO) by CORVANDER/2 0.95\r" + DASHES +
+              "\x01INTL 1:230/44 2:240/12\r\x01TOPT 2\r\x01"
+              "FMPT 3\r" +
+                  PID + "\r" + ">Note: Message forwarded (from ECHO) by CORVANDER/2 0.95\r" + DASHES +
                   ">Originally from: Anna Schmidt, 2:240/12.3\r>             to: Coordinator, 2:240/5.0\r" + DASHES +
                   ">Original text:\r\rStop it\r\r\r\r--- CORVANDER/2 0.95\r" + std::string(1, '\0'));
     const MessageHeader header = messagesOf(*node, BAD).at(0).header;
@@ -457,11 +484,12 @@ TEST(WriterRuns, DirectForwardThroughTheIndexKeepsSenderAndDates) {
 
 TEST(WriterRuns, FailedForwardIsNeitherMarkedNorReportedAndTheRunGoesOn) {
     auto node = newNode();
-    fill(*node, NETMAIL, {message("Uwe Berger", UWE_ADDRESS, "Coordinator", OWN_ADDRESS, "One", "1\r"),
-                          message("Uwe Berger", UWE_ADDRESS, "Coordinator", OWN_ADDRESS, "Two", "2\r")});
+    fill(*node, NETMAIL,
+         {message("Uwe Berger", UWE_ADDRESS, "Coordinator", OWN_ADDRESS, "One", "1\r"),
+          message("Uwe Berger", UWE_ADDRESS, "Coordinator", OWN_ADDRESS, "Two", "2\r")});
     ConfigFileBuilder config = node->config("Hans Meier");
-    config.record(TAG_FORWARD_JOB, forwardJob(NETMAIL, {"GONE", "nowhere/gone", AREA_FORMAT_SQUISH},
-                                              "Peter", {2, 240, 1, 0}, false));
+    config.record(TAG_FORWARD_JOB,
+                  forwardJob(NETMAIL, {"GONE", "nowhere/gone", AREA_FORMAT_SQUISH}, "Peter", {2, 240, 1, 0}, false));
     node->writeConfig(config);
 
     RunResult run = node->run({"-f"});
@@ -480,9 +508,10 @@ TEST(WriterRuns, RejectWritesNoticeAndDeletesMessage) {
     for (const TestArea& destination : {BAD, LOCAL}) {
         SCOPED_TRACE(destination.tag);
         auto node = newNode();
-        fill(*node, NETMAIL, {message("Quick Cash", {1, 230, 99, 0}, "Hans Meier", OWN_ADDRESS, "Modems for sale",
-                                      "Cheap!\r--- Spam 1.0\r"),
-                              message("Uwe Berger", UWE_ADDRESS, "Hans Meier", OWN_ADDRESS, "Hello", "Hi\r")});
+        fill(*node, NETMAIL,
+             {message("Quick Cash", {1, 230, 99, 0}, "Hans Meier", OWN_ADDRESS, "Modems for sale",
+                      "Cheap!\r--- Spam 1.0\r"),
+              message("Uwe Berger", UWE_ADDRESS, "Hans Meier", OWN_ADDRESS, "Hello", "Hi\r")});
         ConfigFileBuilder config = node->config("Hans Meier");
         RejectJob job = defaultJob<RejectJob>("Adverts", "NETMAIL", 5);
         job.subject = "FOR SALE";
@@ -495,9 +524,9 @@ TEST(WriterRuns, RejectWritesNoticeAndDeletesMessage) {
         RunResult run = node->run({"-r"});
         ASSERT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.out, PREAMBLE + reportBlock("Rejected Msg (Adverts)", "NETMAIL", "Quick Cash, 1:230/99.0",
-                                                          "Hans Meier, 2:240/5.0", "Modems for sale", destination.tag));
+                                                  "Hans Meier, 2:240/5.0", "Modems for sale", destination.tag));
         EXPECT_EQ(jobLog(*node), logBlock("Rejected Msg (Adverts)", "NETMAIL", "Quick Cash, 1:230/99.0",
-                                           "Hans Meier, 2:240/5.0", "Modems for sale", destination.tag));
+                                          "Hans Meier, 2:240/5.0", "Modems for sale", destination.tag));
         std::vector<NodeMessage> left = messagesOf(*node, NETMAIL);
         ASSERT_EQ(left.size(), 1u);
         EXPECT_EQ(field(left[0].header.subject), "Hello");
@@ -525,8 +554,9 @@ TEST(WriterRuns, RejectWritesNoticeAndDeletesMessage) {
 
 TEST(WriterRuns, FailedRejectNoticeEndsTheRunAndKeepsTheMessage) {
     auto node = newNode();
-    fill(*node, NETMAIL, {message("Quick Cash", UWE_ADDRESS, "Hans Meier", OWN_ADDRESS, "For sale 1", "a\r"),
-                          message("Quick Cash", UWE_ADDRESS, "Hans Meier", OWN_ADDRESS, "For sale 2", "b\r")});
+    fill(*node, NETMAIL,
+         {message("Quick Cash", UWE_ADDRESS, "Hans Meier", OWN_ADDRESS, "For sale 1", "a\r"),
+          message("Quick Cash", UWE_ADDRESS, "Hans Meier", OWN_ADDRESS, "For sale 2", "b\r")});
     ConfigFileBuilder config = node->config("Hans Meier");
     RejectJob job = defaultJob<RejectJob>("Adverts", "NETMAIL", 5);
     job.destination = "GONE";
@@ -552,8 +582,9 @@ TEST(WriterRuns, FailedDeleteAfterMoveOrRejectEndsTheRun) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.switchText);
         auto node = newNode();
-        fill(*node, ECHO, {message("Quick Cash", UWE_ADDRESS, "Hans Meier", OWN_ADDRESS, "For sale 1", "a\r"),
-                           message("Quick Cash", UWE_ADDRESS, "Hans Meier", OWN_ADDRESS, "For sale 2", "b\r")});
+        fill(*node, ECHO,
+             {message("Quick Cash", UWE_ADDRESS, "Hans Meier", OWN_ADDRESS, "For sale 1", "a\r"),
+              message("Quick Cash", UWE_ADDRESS, "Hans Meier", OWN_ADDRESS, "For sale 2", "b\r")});
         ConfigFileBuilder config = node->config("Hans Meier");
         MoveJob move = defaultJob<MoveJob>("Move", "ECHO", 5);
         move.destination = "LOCAL";
@@ -607,10 +638,11 @@ TEST(WriterRuns, IndexShortcutFindsRecipientsWhateverTheLastread) {
 
     RunResult run = node->run({"-c"});
     ASSERT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out,
-              PREAMBLE +
-                  reportBlock("Copied Msg (Bob)", "ECHO", "Uwe Berger, 2:240/10.0", "Bob, 2:240/5.0", "First", "LOCAL") +
-                  reportBlock("Copied Msg (Bob)", "ECHO", "Anna Schmidt, 2:240/12.3", "BOB, 2:240/5.0", "Third", "LOCAL"));
+    EXPECT_EQ(
+        run.out,
+        PREAMBLE +
+            reportBlock("Copied Msg (Bob)", "ECHO", "Uwe Berger, 2:240/10.0", "Bob, 2:240/5.0", "First", "LOCAL") +
+            reportBlock("Copied Msg (Bob)", "ECHO", "Anna Schmidt, 2:240/12.3", "BOB, 2:240/5.0", "Third", "LOCAL"));
     std::vector<NodeMessage> copies = messagesOf(*node, LOCAL);
     ASSERT_EQ(copies.size(), 2u);
     EXPECT_EQ(field(copies[1].header.subject), "Third");
@@ -664,7 +696,8 @@ TEST(WriterRuns, TestModeReportsEverythingAndChangesNothing) {
     for (const char* heading : {"Moved Msg (", "Copied Msg (Copy)", "Copied Msg (Report)", "Forwarded Msg (",
                                 "Rejected Msg (", "Killed Msg ("}) {
         std::size_t count = 0;
-        for (std::size_t at = console.find(heading); at != std::string::npos; at = console.find(heading, at + 1)) ++count;
+        for (std::size_t at = console.find(heading); at != std::string::npos; at = console.find(heading, at + 1))
+            ++count;
         EXPECT_EQ(count, std::string(heading) == "Forwarded Msg (" ? 1u : 2u) << heading;
     }
 }

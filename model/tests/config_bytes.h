@@ -12,8 +12,7 @@ inline std::string int32Bytes(std::int32_t value) {
     return std::string(reinterpret_cast<char*>(bytes), 4);
 }
 
-inline std::string addressBytes(std::int16_t zone, std::int16_t net, std::int16_t node,
-                                std::int16_t point) {
+inline std::string addressBytes(std::int16_t zone, std::int16_t net, std::int16_t node, std::int16_t point) {
     std::string out;
     for (std::int16_t part : {zone, net, node, point}) {
         unsigned char bytes[2];

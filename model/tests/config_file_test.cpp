@@ -55,8 +55,8 @@ TEST_F(ConfigFile, MoveJobBody) {
     job.toName = "t";
     job.subject = "s";
     job.destination = "D";
-    const std::string expected = addressBytes(2, 240, 5, 1) + addressBytes(-1, -1, -1, -1) +
-                                 int32Bytes(7) + "c\n[grp]\nf\nt\ns\nD\n";
+    const std::string expected =
+        addressBytes(2, 240, 5, 1) + addressBytes(-1, -1, -1, -1) + int32Bytes(7) + "c\n[grp]\nf\nt\ns\nD\n";
     EXPECT_EQ(bodyOf(job), expected);
     MoveJob back;
     readBody(back, expected);
@@ -71,16 +71,14 @@ TEST_F(ConfigFile, CopyJobNumbersInFileOrder) {
     job.unreceivedOnly = 0;
     job.setReceived = 5;
     job.destination = "report.txt";
-    EXPECT_EQ(bodyOf(job), addressBytes(-1, -1, -1, -1) + addressBytes(-1, -1, -1, -1) +
-                               int32Bytes(4) + int32Bytes(3) + int32Bytes(0) + int32Bytes(5) +
-                               "\n\n*\n*\n*\nreport.txt\n");
+    EXPECT_EQ(bodyOf(job), addressBytes(-1, -1, -1, -1) + addressBytes(-1, -1, -1, -1) + int32Bytes(4) + int32Bytes(3) +
+                               int32Bytes(0) + int32Bytes(5) + "\n\n*\n*\n*\nreport.txt\n");
 }
 
 std::string forwardFixedPart(bool withDirectForward) {
     return addressBytes(1, 2, 3, 4) + addressBytes(5, 6, 7, 8) + int32Bytes(1) + int32Bytes(0) +
-           (withDirectForward ? int32Bytes(1) : std::string()) + addressBytes(2, 240, 5, 0) +
-           int32Bytes(1) + int32Bytes(1) + int32Bytes(0) + int32Bytes(1) + int32Bytes(9) +
-           int32Bytes(1);
+           (withDirectForward ? int32Bytes(1) : std::string()) + addressBytes(2, 240, 5, 0) + int32Bytes(1) +
+           int32Bytes(1) + int32Bytes(0) + int32Bytes(1) + int32Bytes(9) + int32Bytes(1);
 }
 
 TEST_F(ConfigFile, ForwardJobBodyAndOlderLayout) {
@@ -143,10 +141,8 @@ TEST_P(TextBlocks, ComeBackAsTheFormatAllows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TextBlocks,
-                         testing::Values(TextBlockCase{"", ""},
-                                         TextBlockCase{"one\r\ntwo\r\n", "one\rtwo\r"},
-                                         TextBlockCase{"one\ntwo", "onetwo"},
-                                         TextBlockCase{"end\n", "end"},
+                         testing::Values(TextBlockCase{"", ""}, TextBlockCase{"one\r\ntwo\r\n", "one\rtwo\r"},
+                                         TextBlockCase{"one\ntwo", "onetwo"}, TextBlockCase{"end\n", "end"},
                                          TextBlockCase{"a\n_FWEOT_\nb", "a"}));
 
 TEST_F(ConfigFile, TextMarkerEndsBlockAndRestFollows) {
@@ -165,8 +161,8 @@ TEST_F(ConfigFile, JobExceptionBody) {
     e.setDefaults();
     e.toSysop = 1;
     e.fromName = "Joe";
-    const std::string expected = addressBytes(-1, -1, -1, -1) + addressBytes(-1, -1, -1, -1) +
-                                 int32Bytes(0) + int32Bytes(1) + "Joe\n*\n*\n";
+    const std::string expected =
+        addressBytes(-1, -1, -1, -1) + addressBytes(-1, -1, -1, -1) + int32Bytes(0) + int32Bytes(1) + "Joe\n*\n*\n";
     EXPECT_EQ(bodyOf(e), expected);
     JobException back;
     readBody(back, expected);
@@ -269,4 +265,4 @@ TEST_F(ConfigFile, LegacyAndUnknownTagsReadNothing) {
     EXPECT_EQ(MoveJobList.first, MoveJobList.end);
 }
 
-} // namespace
+}  // namespace

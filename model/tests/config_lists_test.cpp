@@ -100,8 +100,7 @@ TEST_F(ListOperations, InsertBeforeFirstMiddleAndEnd) {
     MoveJobList.current = MoveJobList.end;
     MoveJob* last = insertBeforeCurrent(MoveJobList);
     last->comment = "last";
-    EXPECT_EQ(comments(MoveJobList),
-              (std::vector<IString>{"first", "a", "middle", "b", "c", "last"}));
+    EXPECT_EQ(comments(MoveJobList), (std::vector<IString>{"first", "a", "middle", "b", "c", "last"}));
     expectLinked(MoveJobList);
     EXPECT_EQ(MoveJobList.first->prev, MoveJobList.first);
     EXPECT_EQ(MoveJobList.current, MoveJobList.end);
@@ -193,4 +192,4 @@ TEST_F(ListOperations, MemberListsAppendBehindEndEntry) {
     EXPECT_EQ(group->memberFirst->tag, "THREE");
 }
 
-} // namespace
+}  // namespace

@@ -11,9 +11,9 @@ protected:
     void SetUp() override { createConfiguration(ConfigProgram::Configurator); }
 };
 
-void expectCommonDefaults(const IString& comment, const IString& source, const IString& fromName,
-                          const IString& toName, const FidoAddress& from, const FidoAddress& to,
-                          const IString& subject, std::int32_t priority) {
+void expectCommonDefaults(const IString& comment, const IString& source, const IString& fromName, const IString& toName,
+                          const FidoAddress& from, const FidoAddress& to, const IString& subject,
+                          std::int32_t priority) {
     EXPECT_EQ(comment, "");
     EXPECT_EQ(source, "");
     EXPECT_EQ(fromName, "*");
@@ -26,8 +26,8 @@ void expectCommonDefaults(const IString& comment, const IString& source, const I
 
 template <class Job>
 void expectJobDefaults(const Job& job) {
-    expectCommonDefaults(job.comment, job.source, job.fromName, job.toName, job.fromAddress,
-                         job.toAddress, job.subject, job.priority);
+    expectCommonDefaults(job.comment, job.source, job.fromName, job.toName, job.fromAddress, job.toAddress, job.subject,
+                         job.priority);
 }
 
 TEST_F(ConfigRecords, NewRecordsHaveEmptyTextsAndZeroFields) {
@@ -214,4 +214,4 @@ TEST_F(ConfigRecords, EveryRecordKeepsAnIdentityOfItsOwn) {
     freeRecord(copy);
 }
 
-} // namespace
+}  // namespace

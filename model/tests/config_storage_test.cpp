@@ -180,10 +180,9 @@ TEST_F(ConfigStorage, SaveIntoMissingDirectoryIsReported) {
 }
 
 std::string forwardFixedPart(bool withDirectForward) {
-    return addressBytes(-1, -1, -1, -1) + addressBytes(2, 240, 5, 0) + int32Bytes(1) +
-           int32Bytes(1) + (withDirectForward ? int32Bytes(0) : std::string()) +
-           addressBytes(2, 240, 1, 0) + int32Bytes(1) + int32Bytes(0) + int32Bytes(0) +
-           int32Bytes(1) + int32Bytes(5) + int32Bytes(1);
+    return addressBytes(-1, -1, -1, -1) + addressBytes(2, 240, 5, 0) + int32Bytes(1) + int32Bytes(1) +
+           (withDirectForward ? int32Bytes(0) : std::string()) + addressBytes(2, 240, 1, 0) + int32Bytes(1) +
+           int32Bytes(0) + int32Bytes(0) + int32Bytes(1) + int32Bytes(5) + int32Bytes(1);
 }
 
 const std::string FORWARD_LINES = "fwd\nNETMAIL\n*\n*\n*\nOUT\nBoss\nSee below.\r\n_FWEOT_\n";
@@ -192,8 +191,7 @@ TEST_F(ConfigStorage, OlderFileIsConvertedAfterTheNotice) {
     appendEndEntry(MoveJobList)->comment = "before";
     ConfigModified = 1;
     const std::string old = OLD_MAGIC_BYTES + "Old Sysop\nc:\\squish\n" + tagByte(TAG_FORWARD_JOB) +
-                            forwardFixedPart(false) + FORWARD_LINES + tagByte(TAG_AREA_GROUP) +
-                            "Group\nMAIL\nEOAL\n";
+                            forwardFixedPart(false) + FORWARD_LINES + tagByte(TAG_AREA_GROUP) + "Group\nMAIL\nEOAL\n";
     EXPECT_TRUE(loadBytes(old));
     const std::string name = dir.file("in.cfg");
     EXPECT_EQ(notices.events, (std::vector<std::string>{"old " + name, "still loaded"}));
@@ -210,10 +208,10 @@ TEST_F(ConfigStorage, OlderFileIsConvertedAfterTheNotice) {
     EXPECT_EQ(AreaGroupList.first->memberFirst->tag, "MAIL");
 
     save("new.cfg");
-    const std::string current = CURRENT_MAGIC_BYTES + "Old Sysop\nc:\\squish\n" +
-                                tagByte(TAG_LOG_FILE) + ".\\tulm2.log\n" + tagByte(TAG_AREA_GROUP) +
-                                "Group\n" + '\0' + "MAIL\nEOAL\n" + tagByte(TAG_FORWARD_JOB) +
-                                forwardFixedPart(true) + "fwd\nNETMAIL\n*\n*\n*\nOUT\nBoss\nSee below.\r\n_FWEOT_\n";
+    const std::string current = CURRENT_MAGIC_BYTES + "Old Sysop\nc:\\squish\n" + tagByte(TAG_LOG_FILE) +
+                                ".\\tulm2.log\n" + tagByte(TAG_AREA_GROUP) + "Group\n" + '\0' + "MAIL\nEOAL\n" +
+                                tagByte(TAG_FORWARD_JOB) + forwardFixedPart(true) +
+                                "fwd\nNETMAIL\n*\n*\n*\nOUT\nBoss\nSee below.\r\n_FWEOT_\n";
     EXPECT_EQ(readFileBytes(dir.file("new.cfg")), current);
     EXPECT_EQ(OldFormatLoad, 1);  // kept until the next load
     EXPECT_EQ(ConfigModified, 0);
@@ -265,9 +263,8 @@ TEST_F(ConfigStorage, StrayBytesAndLegacyRecordsAreSkipped) {
     kill.comment = "kill";
     std::ostringstream body(std::ios::binary);
     kill.writeTo(body);
-    const std::string bytes = CURRENT_MAGIC_BYTES + "S\nP\n" + std::string("\0\x05\xFF\x17", 4) +
-                              tagByte(TAG_LEGACY) + "\n\n\x13\x13\n\n\n\n" + tagByte(TAG_KILL_JOB) +
-                              body.str() + "\n";
+    const std::string bytes = CURRENT_MAGIC_BYTES + "S\nP\n" + std::string("\0\x05\xFF\x17", 4) + tagByte(TAG_LEGACY) +
+                              "\n\n\x13\x13\n\n\n\n" + tagByte(TAG_KILL_JOB) + body.str() + "\n";
     loadBytes(bytes);
     ASSERT_NE(KillJobList.first, KillJobList.end);
     EXPECT_EQ(KillJobList.first->comment, "kill");
@@ -280,9 +277,8 @@ TEST_F(ConfigStorage, StrayBytesAndLegacyRecordsAreSkipped) {
 }
 
 TEST_F(ConfigStorage, FileCutShortKeepsThePartRead) {
-    const std::string bytes = CURRENT_MAGIC_BYTES + "S\nP\n" + tagByte(TAG_MOVE_JOB) +
-                              addressBytes(1, 2, 3, 4) + addressBytes(5, 6, 7, 8) + int32Bytes(4) +
-                              "comment\nsrc";
+    const std::string bytes = CURRENT_MAGIC_BYTES + "S\nP\n" + tagByte(TAG_MOVE_JOB) + addressBytes(1, 2, 3, 4) +
+                              addressBytes(5, 6, 7, 8) + int32Bytes(4) + "comment\nsrc";
     loadBytes(bytes);
     const MoveJob& job = *MoveJobList.first;
     EXPECT_EQ(job.comment, "comment");
@@ -297,8 +293,8 @@ TEST_F(ConfigStorage, CarriageReturnLineEndsStayInTheTexts) {
     forward.setDefaults();
     const std::string bytes = CURRENT_MAGIC_BYTES + "Me\r\n\r\n" + tagByte(TAG_LOG_FILE) + "x.log\r\n" +
                               tagByte(TAG_FORWARD_JOB) + forwardFixedPart(true) +
-                              "c\r\ns\r\n*\r\n*\r\n*\r\nD\r\nN\r\ntext\r\n_FWEOT_\r\n" +
-                              tagByte(TAG_KILL_JOB) + addressBytes(0, 0, 0, 0);
+                              "c\r\ns\r\n*\r\n*\r\n*\r\nD\r\nN\r\ntext\r\n_FWEOT_\r\n" + tagByte(TAG_KILL_JOB) +
+                              addressBytes(0, 0, 0, 0);
     loadBytes(bytes);
     EXPECT_EQ(SysopName, "Me\r");
     EXPECT_EQ(SquishCfgPath, "\r");
@@ -368,4 +364,4 @@ TEST_F(ConfigStorage, NoticeTexts) {
               "load. Save it after loading!");
 }
 
-} // namespace
+}  // namespace

@@ -92,9 +92,7 @@ const WordCase WORD_CASES[] = {
     {"last", 1, 0, "last"},
 };
 
-void PrintTo(const WordCase& c, std::ostream* out) {
-    *out << testing::PrintToString(c.text) << " word " << c.n;
-}
+void PrintTo(const WordCase& c, std::ostream* out) { *out << testing::PrintToString(c.text) << " word " << c.n; }
 
 class GetWord : public testing::TestWithParam<WordCase> {};
 
@@ -108,4 +106,4 @@ TEST_P(GetWord, FindsWordOrReportsMissing) {
 
 INSTANTIATE_TEST_SUITE_P(Table, GetWord, testing::ValuesIn(WORD_CASES));
 
-} // namespace
+}  // namespace

@@ -9,14 +9,13 @@
 
 namespace {
 
-const char* const monthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const monthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 bool inRange(int value, int low, int high) { return value >= low && value <= high; }
 
 bool isValid(const DateTimeParts& p) {
-    return inRange(p.month, 1, 12) && inRange(p.day, 1, 31) && inRange(p.hour, 0, 23) &&
-           inRange(p.minute, 0, 59) && inRange(p.second, 0, 59);
+    return inRange(p.month, 1, 12) && inRange(p.day, 1, 31) && inRange(p.hour, 0, 23) && inRange(p.minute, 0, 59) &&
+           inRange(p.second, 0, 59);
 }
 
 // 1-12 for a month name compared without regard to case, 0 when unknown.
@@ -37,8 +36,7 @@ int windowedYear(int year, int currentYear) {
 // The named-month forms: "DD Mon YY HH:MM[:SS]" and "Www DD Mon YY HH:MM".
 bool parseNamedMonth(const char* text, DateTimeParts& p) {
     char month[4] = {};
-    int fields = std::sscanf(text, "%2d %3s %4d %2d:%2d:%2d", &p.day, month, &p.year, &p.hour, &p.minute,
-                             &p.second);
+    int fields = std::sscanf(text, "%2d %3s %4d %2d:%2d:%2d", &p.day, month, &p.year, &p.hour, &p.minute, &p.second);
     if (fields < 5) {
         p.second = 0;
         fields = std::sscanf(text, "%*s %2d %3s %4d %2d:%2d", &p.day, month, &p.year, &p.hour, &p.minute);
@@ -49,8 +47,7 @@ bool parseNamedMonth(const char* text, DateTimeParts& p) {
 }
 
 bool parseNumericMonth(const char* text, DateTimeParts& p) {
-    return std::sscanf(text, "%2d/%2d/%4d %2d:%2d:%2d", &p.month, &p.day, &p.year, &p.hour, &p.minute,
-                       &p.second) == 6;
+    return std::sscanf(text, "%2d/%2d/%4d %2d:%2d:%2d", &p.month, &p.day, &p.year, &p.hour, &p.minute, &p.second) == 6;
 }
 
 int currentLocalYear() {
@@ -90,15 +87,14 @@ DateTimeParts decodeDosStamp(DosStamp stamp) {
 
 bool isPlausibleDosStamp(DosStamp stamp) {
     DateTimeParts p = decodeDosStamp(stamp);
-    return inRange(p.day, 1, 31) && inRange(p.month, 1, 12) && p.year <= 2030 && p.hour <= 23 &&
-           p.minute <= 59;
+    return inRange(p.day, 1, 31) && inRange(p.month, 1, 12) && p.year <= 2030 && p.hour <= 23 && p.minute <= 59;
 }
 
 std::string formatFidoDate(const DateTimeParts& p) {
     char text[32];
     std::snprintf(text, sizeof text, "%02d %s %02d  %02d:%02d:%02d", p.day % 100,
-                  inRange(p.month, 1, 12) ? monthNames[p.month - 1] : "Jan", p.year % 100, p.hour % 100,
-                  p.minute % 100, p.second % 100);
+                  inRange(p.month, 1, 12) ? monthNames[p.month - 1] : "Jan", p.year % 100, p.hour % 100, p.minute % 100,
+                  p.second % 100);
     return text;
 }
 

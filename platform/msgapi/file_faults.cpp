@@ -85,15 +85,12 @@ bool fileCallMayProceed() {
     case FileFault::KILL:
         if (firesNow) std::raise(SIGKILL);
         return true;
-    case FileFault::NO_SPACE:
-        errno = ENOSPC;
-        return false;
+    case FileFault::NO_SPACE: errno = ENOSPC; return false;
     case FileFault::IO_ERROR:
         if (!firesNow) return true;
         errno = EIO;
         return false;
-    default:
-        return true;
+    default: return true;
     }
 }
 
@@ -114,8 +111,8 @@ void tearWriteWhenDue(int fd, const void* bytes, std::size_t length, std::uint64
     const TornWrite& torn = tornWrite();
     if (torn.call == 0 || faultState().calls != torn.call) return;
     std::uint64_t cut = (offset / PAGE_SIZE_CUT + torn.pages) * PAGE_SIZE_CUT - offset;
-    ssize_t stored = ::pwrite(fd, bytes, static_cast<std::size_t>(std::min<std::uint64_t>(cut, length)),
-                              static_cast<off_t>(offset));
+    ssize_t stored =
+        ::pwrite(fd, bytes, static_cast<std::size_t>(std::min<std::uint64_t>(cut, length)), static_cast<off_t>(offset));
     static_cast<void>(stored);
     std::raise(SIGKILL);
 }

@@ -17,11 +17,8 @@ void stopMessageApi() {
 
 std::unique_ptr<AreaHandle> openMessageArea(const IString& path, int mode, std::int16_t format) {
     switch (format) {
-    case AREA_FORMAT_SQUISH:
-        return openSquishArea(path, mode);
-    case AREA_FORMAT_MSG:
-        return openMsgArea(path, mode);
-    default:
-        return nullptr;
+    case AREA_FORMAT_SQUISH: return openSquishArea(path, mode);
+    case AREA_FORMAT_MSG: return openMsgArea(path, mode);
+    default: return nullptr;
     }
 }

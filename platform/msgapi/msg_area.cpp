@@ -103,8 +103,7 @@ private:
         MsgContent content;
         std::string bytes;
         if (state_->deletionQueued(number) || !file.isOpen() || !readWholeFile(file, MSG_LARGEST_FILE, bytes) ||
-            !readMsgFile(bytes, messageApiDefaultZone(), content) ||
-            (number == 1 && isHighWaterDummy(content.header)))
+            !readMsgFile(bytes, messageApiDefaultZone(), content) || (number == 1 && isHighWaterDummy(content.header)))
             return nullptr;
         if (state_->scanned) state_->numbers.insert(number);
         state_->current = number;

@@ -112,8 +112,7 @@ std::vector<std::string> neededAddressLines(const MessageHeader& header, const s
     std::uint16_t destZone = zoneOrDefault(header.destination.zone, defaultZone);
     std::uint16_t origZone = zoneOrDefault(header.origin.zone, defaultZone);
     if ((destZone != defaultZone || origZone != defaultZone) && !hasItem(items, INTL))
-        needed.push_back(INTL + addressText(header.destination, destZone) + ' ' +
-                         addressText(header.origin, origZone));
+        needed.push_back(INTL + addressText(header.destination, destZone) + ' ' + addressText(header.origin, origZone));
     if (header.origin.point != 0 && !hasItem(items, FMPT))
         needed.push_back(FMPT + std::to_string(static_cast<std::uint16_t>(header.origin.point)));
     if (header.destination.point != 0 && !hasItem(items, TOPT))

@@ -154,8 +154,9 @@ void MsgDirectory::noteChange(const struct stat& before, std::uint32_t created) 
 
 FileDescriptor MsgDirectory::openFile(std::uint32_t number, bool forUpdate) const {
     const std::string name = msgFileName(number);
-    FileDescriptor file(forUpdate ? openForWritingAt(descriptor_.get(), name.c_str(), O_RDWR, MSG_SUFFIX)
-                                  : ::openat(descriptor_.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    FileDescriptor file(
+        forUpdate ? openForWritingAt(descriptor_.get(), name.c_str(), O_RDWR, MSG_SUFFIX)
+                  : ::openat(descriptor_.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat status;
     if (!file.isOpen() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return FileDescriptor();
     return file;

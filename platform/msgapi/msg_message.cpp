@@ -33,8 +33,7 @@ bool isHighWaterDummy(const MessageHeader& header) {
             fieldIs(header.subject, sizeof header.subject, "HighWater mark"));
 }
 
-MsgMessage::MsgMessage(std::shared_ptr<MsgAreaState> area)
-    : area_(std::move(area)), mode_(OPEN_CREATE), number_(0) {}
+MsgMessage::MsgMessage(std::shared_ptr<MsgAreaState> area) : area_(std::move(area)), mode_(OPEN_CREATE), number_(0) {}
 
 MsgMessage::MsgMessage(std::shared_ptr<MsgAreaState> area, int mode, std::uint32_t number, MsgContent content,
                        FileDescriptor file)
@@ -44,8 +43,8 @@ MsgMessage::~MsgMessage() {
     if (!closed_) closeMessage();
 }
 
-std::int64_t MsgMessage::readMessage(MessageHeader* header, std::uint32_t offset, std::uint32_t textSize,
-                                     char* text, std::uint32_t controlSize, char* control) {
+std::int64_t MsgMessage::readMessage(MessageHeader* header, std::uint32_t offset, std::uint32_t textSize, char* text,
+                                     std::uint32_t controlSize, char* control) {
     if (closed_) return -1;
     if (header) *header = content_.header;
     copyOut(content_.control, 0, controlSize, control);

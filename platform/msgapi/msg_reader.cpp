@@ -18,7 +18,6 @@ void copyField(char* target, const unsigned char* source, std::size_t size, bool
     }
 }
 
-
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 // Past one line ending (CR, LF, CR LF or LF CR) at `pos`.

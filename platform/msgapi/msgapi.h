@@ -88,17 +88,16 @@ public:
     // text from `offset` into `text` and up to `controlSize` bytes of control
     // information into `control`. Sizes of 0 read the header only. Returns the
     // number of text bytes read, or -1.
-    virtual std::int64_t readMessage(MessageHeader* header, std::uint32_t offset, std::uint32_t textSize,
-                                     char* text, std::uint32_t controlSize, char* control) = 0;
+    virtual std::int64_t readMessage(MessageHeader* header, std::uint32_t offset, std::uint32_t textSize, char* text,
+                                     std::uint32_t controlSize, char* control) = 0;
 
     // append 0: writes the header (when given), the control information and
     // reserves `totalTextLength` bytes of text, then the first `textLength` bytes
     // of `text`. append 1: adds `textLength` more bytes of text. On a message
     // opened for update, append 0 with a header and all lengths 0 rewrites the
     // header only. Returns 0 or -1.
-    virtual int writeMessage(int append, const MessageHeader* header, const char* text,
-                             std::uint32_t textLength, std::uint32_t totalTextLength,
-                             std::uint32_t controlLength, const char* control) = 0;
+    virtual int writeMessage(int append, const MessageHeader* header, const char* text, std::uint32_t textLength,
+                             std::uint32_t totalTextLength, std::uint32_t controlLength, const char* control) = 0;
 
     // Finishes the message: a created one is written to the area's files
     // whole. Returns 0 only when it is there, else -1.

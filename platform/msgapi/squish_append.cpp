@@ -56,9 +56,8 @@ bool SquishBase::addMessages(std::vector<QueuedMessage>& messages) {
             records.push_back({0, stampId(messages[i].bytes, static_cast<std::uint32_t>(i - first)), messages[i].hash});
         if (ok && reused != 0) {
             SquishFreeChain freeChain(frames_);
-            ok = freeChain.takeLast() &&
-                 writeIntoFreeFrame(reused, frameLength, messages[first].bytes, messages[first].controlLength,
-                                    records.front());
+            ok = freeChain.takeLast() && writeIntoFreeFrame(reused, frameLength, messages[first].bytes,
+                                                            messages[first].controlLength, records.front());
         } else if (ok) {
             ok = appendAtEnd(messages, first, end, records);
         }
@@ -84,7 +83,8 @@ std::uint32_t SquishBase::reusableFrame(const QueuedMessage& message, std::uint3
 std::uint32_t SquishBase::stampId(std::string& message, std::uint32_t offsetInQueue) {
     std::uint32_t id = header_.nextId + offsetInQueue;
     auto* bytes = reinterpret_cast<unsigned char*>(message.data());
-    encodeUInt32(bytes + message_offset::ATTRIBUTES, decodeUInt32(bytes + message_offset::ATTRIBUTES) | ATTR_UID_PRESENT);
+    encodeUInt32(bytes + message_offset::ATTRIBUTES,
+                 decodeUInt32(bytes + message_offset::ATTRIBUTES) | ATTR_UID_PRESENT);
     encodeUInt32(bytes + message_offset::MESSAGE_ID, id);
     return id;
 }

@@ -113,8 +113,7 @@ public:
     bool deleteMessage(std::uint32_t position, const SquishCursor* by);
     // Rewrites the 238-byte header of the message with unique id `id`, expected
     // at `position`, and its index hash.
-    bool rewriteHeader(std::uint32_t position, std::uint32_t id, const unsigned char* header,
-                       std::uint32_t hash);
+    bool rewriteHeader(std::uint32_t position, std::uint32_t id, const unsigned char* header, std::uint32_t hash);
     // Makes room for one more message after `pending` ones not yet written
     // (the base limit and the base's own maximum); false when none can be added.
     bool prepareForNewMessage(std::uint32_t pending = 0);

@@ -16,8 +16,7 @@ bool sameFile(const std::string& path, const SquishFile& file) {
     struct stat st;
     dev_t device;
     ino_t inode;
-    return stat(path.c_str(), &st) == 0 && file.identity(device, inode) && st.st_dev == device &&
-           st.st_ino == inode;
+    return stat(path.c_str(), &st) == 0 && file.identity(device, inode) && st.st_dev == device && st.st_ino == inode;
 }
 
 }  // namespace

@@ -25,10 +25,9 @@ bool decodeSquishBaseHeader(const unsigned char* bytes, SquishBaseHeader& header
     const SquishBaseHeader& h = header;
     std::uint64_t idLimit = std::uint64_t(h.nextId) + 1;
     return length == SQUISH_BASE_HEADER_SIZE && frameHeaderSize == SQUISH_FRAME_HEADER_SIZE &&
-           h.messageCount == h.highMessage && h.messageCount <= idLimit &&
-           h.messageCount <= SQUISH_MAX_MESSAGES && h.endFrame >= SQUISH_BASE_HEADER_SIZE &&
-           h.beginFrame <= h.endFrame && h.lastFrame <= h.endFrame && h.freeFrame <= h.endFrame &&
-           h.lastFreeFrame <= h.endFrame;
+           h.messageCount == h.highMessage && h.messageCount <= idLimit && h.messageCount <= SQUISH_MAX_MESSAGES &&
+           h.endFrame >= SQUISH_BASE_HEADER_SIZE && h.beginFrame <= h.endFrame && h.lastFrame <= h.endFrame &&
+           h.freeFrame <= h.endFrame && h.lastFreeFrame <= h.endFrame;
 }
 
 void encodeSquishBaseHeader(const SquishBaseHeader& header, unsigned char* bytes) {

@@ -129,4 +129,3 @@ void encodeSquishFrameHeader(const SquishFrameHeader& frame, unsigned char* byte
 
 void decodeSquishIndexRecord(const unsigned char* bytes, SquishIndexRecord& record);
 void encodeSquishIndexRecord(const SquishIndexRecord& record, unsigned char* bytes);
-

@@ -20,7 +20,8 @@ bool SquishBase::rewriteHeader(std::uint32_t position, std::uint32_t id, const u
     if (!loadFrame(record.offset, frame)) return false;
     unsigned char bytes[MESSAGE_HEADER_SIZE];
     std::memcpy(bytes, header, sizeof bytes);
-    encodeUInt32(bytes + message_offset::ATTRIBUTES, decodeUInt32(bytes + message_offset::ATTRIBUTES) | ATTR_UID_PRESENT);
+    encodeUInt32(bytes + message_offset::ATTRIBUTES,
+                 decodeUInt32(bytes + message_offset::ATTRIBUTES) | ATTR_UID_PRESENT);
     encodeUInt32(bytes + message_offset::MESSAGE_ID, id);
     // The header goes first: a reader that trusts the index's received bit
     // must never pass over a message whose header is not marked. When the

@@ -30,8 +30,8 @@ bool SquishIndexCache::holds(std::uint32_t position, std::uint64_t generation) c
     return generation_ == generation && position >= first_ && position - first_ < records_.size();
 }
 
-bool SquishIndexCache::record(SquishFile& index, std::uint32_t position, std::uint32_t limit,
-                              std::uint64_t generation, bool alone, SquishIndexRecord& record) {
+bool SquishIndexCache::record(SquishFile& index, std::uint32_t position, std::uint32_t limit, std::uint64_t generation,
+                              bool alone, SquishIndexRecord& record) {
     if (!holds(position, generation)) {
         if (alone) {
             unsigned char bytes[SQUISH_INDEX_RECORD_SIZE];

@@ -13,8 +13,8 @@ public:
     // Record `position` of `index`, of the first `limit` records; the chunk
     // around it is read unless it is at hand for `generation`, or, with
     // `alone`, just that record.
-    bool record(SquishFile& index, std::uint32_t position, std::uint32_t limit, std::uint64_t generation,
-                bool alone, SquishIndexRecord& record);
+    bool record(SquishFile& index, std::uint32_t position, std::uint32_t limit, std::uint64_t generation, bool alone,
+                SquishIndexRecord& record);
     // Keeps a cached record true after its hash was rewritten.
     void setHash(std::uint32_t position, std::uint64_t generation, std::uint32_t hash);
 

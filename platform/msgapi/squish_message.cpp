@@ -17,7 +17,11 @@ std::uint32_t indexHash(const MessageHeader& header) {
 
 SquishMessage::SquishMessage(std::shared_ptr<SquishBase> base, int mode, std::uint32_t number,
                              const SquishIndexRecord& record, const SquishFrameHeader& frame)
-    : base_(std::move(base)), mode_(mode), number_(number), record_(record), frame_(frame),
+    : base_(std::move(base)),
+      mode_(mode),
+      number_(number),
+      record_(record),
+      frame_(frame),
       frameGeneration_(base_->generation()) {}
 
 SquishMessage::SquishMessage(std::shared_ptr<SquishBase> base, std::shared_ptr<SquishCursor> cursor)
@@ -25,8 +29,7 @@ SquishMessage::SquishMessage(std::shared_ptr<SquishBase> base, std::shared_ptr<S
 
 SquishMessage::~SquishMessage() { closeMessage(); }
 
-bool SquishMessage::locateParts(std::uint64_t& controlStart, std::uint32_t& controlLength,
-                                std::uint32_t& textLength) {
+bool SquishMessage::locateParts(std::uint64_t& controlStart, std::uint32_t& controlLength, std::uint32_t& textLength) {
     if (closed_ || mode_ == OPEN_CREATE) return false;
     if (frameGeneration_ != base_->generation()) {
         if (!base_->loadFrame(record_.offset, frame_)) return false;
@@ -65,8 +68,8 @@ std::int64_t SquishMessage::copyPart(std::uint64_t start, std::uint32_t length, 
     return count;
 }
 
-std::int64_t SquishMessage::readMessage(MessageHeader* header, std::uint32_t offset, std::uint32_t textSize,
-                                        char* text, std::uint32_t controlSize, char* control) {
+std::int64_t SquishMessage::readMessage(MessageHeader* header, std::uint32_t offset, std::uint32_t textSize, char* text,
+                                        std::uint32_t controlSize, char* control) {
     std::uint64_t controlStart;
     std::uint32_t controlLength;
     std::uint32_t textLength;
@@ -109,9 +112,8 @@ std::uint32_t SquishMessage::storedControlLength() {
     return untilNul < controlLength ? untilNul + 1 : controlLength;
 }
 
-int SquishMessage::writeMessage(int append, const MessageHeader* header, const char* text,
-                                std::uint32_t textLength, std::uint32_t totalTextLength,
-                                std::uint32_t controlLength, const char* control) {
+int SquishMessage::writeMessage(int append, const MessageHeader* header, const char* text, std::uint32_t textLength,
+                                std::uint32_t totalTextLength, std::uint32_t controlLength, const char* control) {
     if (closed_) return -1;
     if (mode_ == OPEN_CREATE)
         return writeNewMessage(append, header, text, textLength, totalTextLength, controlLength, control);
@@ -121,9 +123,8 @@ int SquishMessage::writeMessage(int append, const MessageHeader* header, const c
     return rewriteHeader(*header);
 }
 
-int SquishMessage::writeNewMessage(int append, const MessageHeader* header, const char* text,
-                                   std::uint32_t textLength, std::uint32_t totalTextLength,
-                                   std::uint32_t controlLength, const char* control) {
+int SquishMessage::writeNewMessage(int append, const MessageHeader* header, const char* text, std::uint32_t textLength,
+                                   std::uint32_t totalTextLength, std::uint32_t controlLength, const char* control) {
     if (textLength > 0 && !text) return -1;
     if (append != 0) {
         std::uint64_t end = std::uint64_t(MESSAGE_HEADER_SIZE) + controlLength_ + textWritten_ + textLength;

@@ -13,8 +13,8 @@ class SquishMessage : public MessageHandle {
 public:
     // An existing message, message `number` of the area, whose frame header
     // `frame` has just been loaded.
-    SquishMessage(std::shared_ptr<SquishBase> base, int mode, std::uint32_t number,
-                  const SquishIndexRecord& record, const SquishFrameHeader& frame);
+    SquishMessage(std::shared_ptr<SquishBase> base, int mode, std::uint32_t number, const SquishIndexRecord& record,
+                  const SquishFrameHeader& frame);
     // A new message for the area standing at `cursor`, added to the base when closed.
     SquishMessage(std::shared_ptr<SquishBase> base, std::shared_ptr<SquishCursor> cursor);
     ~SquishMessage() override;

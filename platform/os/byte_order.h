@@ -4,19 +4,13 @@
 
 #include <cstdint>
 
-inline std::uint16_t decodeUInt16(const unsigned char* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-inline std::int16_t decodeInt16(const unsigned char* p) {
-    return static_cast<std::int16_t>(decodeUInt16(p));
-}
+inline std::uint16_t decodeUInt16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::int16_t decodeInt16(const unsigned char* p) { return static_cast<std::int16_t>(decodeUInt16(p)); }
 inline std::uint32_t decodeUInt32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
-inline std::int32_t decodeInt32(const unsigned char* p) {
-    return static_cast<std::int32_t>(decodeUInt32(p));
-}
+inline std::int32_t decodeInt32(const unsigned char* p) { return static_cast<std::int32_t>(decodeUInt32(p)); }
 
 inline void encodeUInt16(unsigned char* p, std::uint16_t v) {
     p[0] = static_cast<unsigned char>(v);

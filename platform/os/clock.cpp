@@ -32,8 +32,7 @@ LocalDateTime localDateTimeAt(std::int64_t second) {
                          tm.tm_wday,        tm.tm_hour,    tm.tm_min,  tm.tm_sec};
 }
 
-std::size_t formatDateTimeInto(const LocalDateTime& moment, const char* pattern, char* buffer,
-                               std::size_t size) {
+std::size_t formatDateTimeInto(const LocalDateTime& moment, const char* pattern, char* buffer, std::size_t size) {
     std::tm tm = toTm(moment);
     std::size_t length = std::strftime(buffer, size, pattern, &tm);
     if (length == 0 && size > 0) buffer[0] = '\0';

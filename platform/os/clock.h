@@ -31,8 +31,7 @@ LocalDateTime localDateTimeAt(std::int64_t second);
 IString formatDateTime(const LocalDateTime& moment, const char* pattern);
 // The same into `buffer` (NUL-ended) without allocating; returns the length,
 // 0 when the text does not fit.
-std::size_t formatDateTimeInto(const LocalDateTime& moment, const char* pattern, char* buffer,
-                               std::size_t size);
+std::size_t formatDateTimeInto(const LocalDateTime& moment, const char* pattern, char* buffer, std::size_t size);
 
 // Seconds since midnight, brought into 0..86399.
 int secondsOfDay(const LocalDateTime& moment);

@@ -58,7 +58,7 @@ bool replaceable(const std::string& target, const struct stat& existing) {
     return S_ISREG(existing.st_mode) && (existing.st_mode & S_IWUSR) && access(target.c_str(), W_OK) == 0;
 }
 
-} // namespace
+}  // namespace
 
 bool replaceFileContents(const std::string& path, const std::string& bytes) {
     const std::string target = resolvedPath(path);

@@ -40,8 +40,14 @@ public:
     // The text up to its first NUL byte.
     IString upToNul() const;
 
-    IString& operator+=(const IString& other) { text_ += other.text_; return *this; }
-    IString& operator+=(char c) { text_ += c; return *this; }
+    IString& operator+=(const IString& other) {
+        text_ += other.text_;
+        return *this;
+    }
+    IString& operator+=(char c) {
+        text_ += c;
+        return *this;
+    }
 
     friend IString operator+(IString a, const IString& b) { return a += b; }
     friend IString operator+(IString a, const char* b) { return a += IString(b); }

@@ -107,14 +107,10 @@ NamedLock::OpenResult NamedLock::open() {
 
 std::string NamedLock::problem() const {
     switch (error_) {
-    case ELOOP:
-        return "Lock file " + path_ + " is a symbolic link";
-    case NOT_REGULAR:
-        return "Lock file " + path_ + " is not a regular file";
-    case NOT_PRIVATE:
-        return "Lock file " + path_ + " or its directory is not this user's alone";
-    default:
-        return "Lock file " + path_ + ": " + std::strerror(error_);
+    case ELOOP: return "Lock file " + path_ + " is a symbolic link";
+    case NOT_REGULAR: return "Lock file " + path_ + " is not a regular file";
+    case NOT_PRIVATE: return "Lock file " + path_ + " or its directory is not this user's alone";
+    default: return "Lock file " + path_ + ": " + std::strerror(error_);
     }
 }
 

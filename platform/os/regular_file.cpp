@@ -28,7 +28,7 @@ bool readUpTo(int fd, std::size_t limit, std::string& bytes) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<std::string> readRegularFile(const std::string& path, std::size_t limit) {
     Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));

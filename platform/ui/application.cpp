@@ -4,14 +4,12 @@
 
 #include "font.h"
 
-IApplication& IApplication::current()
-{
+IApplication& IApplication::current() {
     static IApplication application;
     return application;
 }
 
-IApplication& IApplication::setArgs(int argc, char** argv)
-{
+IApplication& IApplication::setArgs(int argc, char** argv) {
     if (!QApplication::instance()) {
         argc_ = argc;
         argv_.assign(argv, argv + argc);
@@ -24,30 +22,24 @@ IApplication& IApplication::setArgs(int argc, char** argv)
     return *this;
 }
 
-void IApplication::run()
-{
+void IApplication::run() {
     pending_ = nullptr;
     QApplication::exec();
     std::exception_ptr left = pending_;
     pending_ = nullptr;
-    if (left)
-        std::rethrow_exception(left);
+    if (left) std::rethrow_exception(left);
 }
 
-void IApplication::leaveMessageLoop(std::exception_ptr exception)
-{
+void IApplication::leaveMessageLoop(std::exception_ptr exception) {
     pending_ = exception;
     QCoreApplication::exit(0);
 }
 
-void IApplication::rethrowPending() const
-{
-    if (pending_)
-        std::rethrow_exception(pending_);
+void IApplication::rethrowPending() const {
+    if (pending_) std::rethrow_exception(pending_);
 }
 
-void IApplication::beep(unsigned long, unsigned long)
-{
+void IApplication::beep(unsigned long, unsigned long) {
     ++beeps_;
     QApplication::beep();
 }

@@ -3,8 +3,7 @@
 #include <QApplication>
 #include <QPalette>
 
-IColor::IColor(Value value)
-{
+IColor::IColor(Value value) {
     switch (value) {
     case white: red_ = green_ = blue_ = 255; break;
     case black: red_ = green_ = blue_ = 0; break;

@@ -9,11 +9,10 @@
 
 namespace {
 QComboBox* box(QWidget* widget) { return static_cast<QComboBox*>(widget); }
-}
+}  // namespace
 
 IComboBox::IComboBox(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rectangle, IStyle style)
-    : ITextControl(id, parent, owner, new QComboBox(parentWidgetFor(parent)), style | WS_VISIBLE)
-{
+    : ITextControl(id, parent, owner, new QComboBox(parentWidgetFor(parent)), style | WS_VISIBLE) {
     QComboBox* combo = box(widget());
     combo->setEditable((style & CBS_DROPDOWN) != 0);
     combo->setInsertPolicy(QComboBox::NoInsert);
@@ -39,23 +38,19 @@ IComboBox::IComboBox(unsigned long id, IWindow* parent, IWindow* owner, const IR
     moveSizeTo(rectangle);
 }
 
-void IComboBox::raiseSelected()
-{
+void IComboBox::raiseSelected() {
     IControlEvent event(IEvent::select, this, id());
     raiseEvent(event);
 }
 
-long IComboBox::addAsLast(const IString& text)
-{
+long IComboBox::addAsLast(const IString& text) {
     const QSignalBlocker blocker(box(widget()));
     box(widget())->addItem(qtText(text, textEncoding()));
-    if (box(widget())->count() == 1)
-        box(widget())->setCurrentIndex(-1);
+    if (box(widget())->count() == 1) box(widget())->setCurrentIndex(-1);
     return box(widget())->count() - 1;
 }
 
-IComboBox& IComboBox::removeAll()
-{
+IComboBox& IComboBox::removeAll() {
     const QSignalBlocker blocker(box(widget()));
     box(widget())->clear();
     return *this;
@@ -63,16 +58,16 @@ IComboBox& IComboBox::removeAll()
 
 long IComboBox::count() const { return box(widget())->count(); }
 
-IString IComboBox::itemText(long index) const { return textOf(box(widget())->itemText(static_cast<int>(index)), textEncoding()); }
+IString IComboBox::itemText(long index) const {
+    return textOf(box(widget())->itemText(static_cast<int>(index)), textEncoding());
+}
 
-IComboBox& IComboBox::setItemText(long index, const IString& text)
-{
+IComboBox& IComboBox::setItemText(long index, const IString& text) {
     box(widget())->setItemText(static_cast<int>(index), qtText(text, textEncoding()));
     return *this;
 }
 
-IComboBox& IComboBox::select(long index)
-{
+IComboBox& IComboBox::select(long index) {
     if (index < 0 || index >= count())
         throw IAccessError("The combination box has no line " + IString::number(index) + ".");
     {
@@ -85,19 +80,16 @@ IComboBox& IComboBox::select(long index)
 
 long IComboBox::selection() const { return box(widget())->currentIndex(); }
 
-long IComboBox::locateText(const IString& text, long startIndex) const
-{
+long IComboBox::locateText(const IString& text, long startIndex) const {
     const QString wanted = qtText(text, textEncoding());
     for (long i = std::max(0L, startIndex); i < count(); ++i)
-        if (box(widget())->itemText(static_cast<int>(i)) == wanted)
-            return i;
+        if (box(widget())->itemText(static_cast<int>(i)) == wanted) return i;
     return notFound;
 }
 
 IString IComboBox::text() const { return textOf(box(widget())->currentText(), textEncoding()); }
 
-IComboBox& IComboBox::setText(const IString& text)
-{
+IComboBox& IComboBox::setText(const IString& text) {
     const QSignalBlocker blocker(box(widget()));
     if (box(widget())->isEditable())
         box(widget())->setEditText(qtText(text, textEncoding()));
@@ -106,11 +98,9 @@ IComboBox& IComboBox::setText(const IString& text)
     return *this;
 }
 
-QRect IComboBox::widgetGeometry(const IRectangle& r, int parentHeight) const
-{
+QRect IComboBox::widgetGeometry(const IRectangle& r, int parentHeight) const {
     const QRect whole(r.minX(), parentHeight - r.maxY(), r.width(), r.height());
-    if (r.height() < minimumHeight())
-        return withMinimumHeight(whole);
+    if (r.height() < minimumHeight()) return withMinimumHeight(whole);
     return QRect(whole.topLeft(), QSize(r.width(), minimumHeight()));
 }
 

@@ -3,11 +3,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-ISize desktopSize()
-{
+ISize desktopSize() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return ISize();
+    if (!screen) return ISize();
     const QSize size = screen->size();
     return ISize(size.width(), size.height());
 }

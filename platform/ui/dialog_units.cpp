@@ -4,8 +4,7 @@
 
 #include "font.h"
 
-IRectangle convertDialogRect(const IRectangle& dialogUnits)
-{
+IRectangle convertDialogRect(const IRectangle& dialogUnits) {
     const IFont font;
     const std::int32_t width = font.avgCharWidth();
     const std::int32_t height = font.maxCharHeight();

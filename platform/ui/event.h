@@ -31,7 +31,10 @@ public:
     IWindow* controlWindow() const { return controlWindow_; }
     IEventParameter1 parameter1() const { return parameter1_; }
     unsigned long result() const { return result_; }
-    IEvent& setResult(unsigned long result) { result_ = result; return *this; }
+    IEvent& setResult(unsigned long result) {
+        result_ = result;
+        return *this;
+    }
     void setWindow(IWindow* window) { window_ = window; }
 
 private:

@@ -7,8 +7,7 @@
 #include "text_control.h"
 #include "window.h"
 
-IFileDialog::IFileDialog(IWindow*, IWindow* owner, const Settings& settings, IStyle style)
-{
+IFileDialog::IFileDialog(IWindow*, IWindow* owner, const Settings& settings, IStyle style) {
     QFileDialog dialog(owner ? owner->widget() : nullptr, qtText(settings.title()));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     setProgramModal(&dialog);

@@ -13,10 +13,22 @@ public:
 
     class Settings {
     public:
-        Settings& setFileName(const IString& name) { fileName_ = name; return *this; }
-        Settings& setOpenDialog() { saveAs_ = false; return *this; }
-        Settings& setSaveAsDialog() { saveAs_ = true; return *this; }
-        Settings& setTitle(const IString& title) { title_ = title; return *this; }
+        Settings& setFileName(const IString& name) {
+            fileName_ = name;
+            return *this;
+        }
+        Settings& setOpenDialog() {
+            saveAs_ = false;
+            return *this;
+        }
+        Settings& setSaveAsDialog() {
+            saveAs_ = true;
+            return *this;
+        }
+        Settings& setTitle(const IString& title) {
+            title_ = title;
+            return *this;
+        }
         const IString& fileName() const { return fileName_; }
         bool isSaveAsDialog() const { return saveAs_; }
         const IString& title() const { return title_; }

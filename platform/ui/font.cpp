@@ -12,8 +12,7 @@ namespace {
 
 bool isSansSerifFace(const IString& name) { return name == "System Proportional" || name == "Helv"; }
 
-QFont qtFontFor(const IString& name, int pointSize)
-{
+QFont qtFontFor(const IString& name, int pointSize) {
     const QString family = isSansSerifFace(name) ? QString(IFont::sansSerifFamily) : QString::fromStdString(name.str());
     QFont font(family, pointSize > 0 ? pointSize : IFont::defaultPointSize);
     font.setStyleHint(QFont::SansSerif);
@@ -24,14 +23,14 @@ QFont qtFontFor(const IString& name, int pointSize)
 
 IFont::IFont() : IFont("System Proportional", 0) {}
 
-IFont::IFont(const IString& name, int pointSize) : name_(name), font_(std::make_unique<QFont>(qtFontFor(name, pointSize))) {}
+IFont::IFont(const IString& name, int pointSize)
+    : name_(name), font_(std::make_unique<QFont>(qtFontFor(name, pointSize))) {}
 
 IFont::IFont(const QFont& font) : name_(font.family().toStdString()), font_(std::make_unique<QFont>(font)) {}
 
 IFont::IFont(const IFont& other) : name_(other.name_), font_(std::make_unique<QFont>(*other.font_)) {}
 
-IFont& IFont::operator=(const IFont& other)
-{
+IFont& IFont::operator=(const IFont& other) {
     name_ = other.name_;
     *font_ = *other.font_;
     return *this;

@@ -11,8 +11,8 @@
 // dismiss(result) or a close (result 2); a modal frame opens with the focus
 // on its first tab-stop control, and Esc that no control takes closes it as
 // its system menu does. A modal frame is shown as a dialog
-// window of its owner that cannot be minimised (see modality.h for what it blocks). A modal frame with FCF_SHELLPOSITION
-// whose place the program did not choose is centred over its owner.
+// window of its owner that cannot be minimised (see modality.h for what it blocks). A modal frame with
+// FCF_SHELLPOSITION whose place the program did not choose is centred over its owner.
 #pragma once
 
 #include "window.h"
@@ -23,8 +23,7 @@ class QMenuBar;
 
 class IFrameWindow : public IWindow {
 public:
-    static constexpr IStyle defaultStyle()
-    {
+    static constexpr IStyle defaultStyle() {
         return FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON | FCF_MAXBUTTON | FCF_SIZEBORDER | FCF_TASKLIST |
                FCF_SHELLPOSITION;
     }

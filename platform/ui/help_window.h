@@ -28,10 +28,22 @@ public:
 
     class Settings {
     public:
-        Settings& setLibraries(const IString& names) { library_ = names; return *this; }
-        Settings& setTitle(const IString& title) { title_ = title; return *this; }
-        Settings& setTitle(const IResourceId& id) { title_ = id.resourceLibrary().loadString(id.id()); return *this; }
-        Settings& setHelpTable(const IResourceId& id) { helpTable_ = id.id(); return *this; }
+        Settings& setLibraries(const IString& names) {
+            library_ = names;
+            return *this;
+        }
+        Settings& setTitle(const IString& title) {
+            title_ = title;
+            return *this;
+        }
+        Settings& setTitle(const IResourceId& id) {
+            title_ = id.resourceLibrary().loadString(id.id());
+            return *this;
+        }
+        Settings& setHelpTable(const IResourceId& id) {
+            helpTable_ = id.id();
+            return *this;
+        }
         const IString& libraries() const { return library_; }
         const IString& title() const { return title_; }
         unsigned long helpTable() const { return helpTable_; }

@@ -13,11 +13,9 @@ namespace {
 const char* const itemIdProperty = "tulmItemId";
 }
 
-IMenuBar::IMenuBar(const IResourceId& menuId, IFrameWindow* frame) : frame_(frame)
-{
+IMenuBar::IMenuBar(const IResourceId& menuId, IFrameWindow* frame) : frame_(frame) {
     const std::vector<IMenuItem>* items = menuId.resourceLibrary().menu(menuId.id());
-    if (!items)
-        throw IAccessError("The menu " + IString::number(menuId.id()) + " is not in the resources.");
+    if (!items) throw IAccessError("The menu " + IString::number(menuId.id()) + " is not in the resources.");
     QMenuBar* bar = frame_->menuBarWidget();
     for (const IMenuItem& item : *items) {
         QMenu* menu = bar->addMenu(mnemonicText(item.text));
@@ -26,14 +24,11 @@ IMenuBar::IMenuBar(const IResourceId& menuId, IFrameWindow* frame) : frame_(fram
     }
 }
 
-void IMenuBar::addItems(QMenu* menu, const std::vector<IMenuItem>& items)
-{
-    for (const IMenuItem& item : items)
-        addItem(menu, item);
+void IMenuBar::addItems(QMenu* menu, const std::vector<IMenuItem>& items) {
+    for (const IMenuItem& item : items) addItem(menu, item);
 }
 
-void IMenuBar::addItem(QMenu* menu, const IMenuItem& item)
-{
+void IMenuBar::addItem(QMenu* menu, const IMenuItem& item) {
     QAction* action = nullptr;
     if (item.kind == IMenuItem::separator) {
         action = menu->addSeparator();
@@ -54,10 +49,8 @@ void IMenuBar::addItem(QMenu* menu, const IMenuItem& item)
     action->setProperty(itemIdProperty, QVariant::fromValue(item.id));
 }
 
-QAction* IMenuBar::action(unsigned long id) const
-{
+QAction* IMenuBar::action(unsigned long id) const {
     for (QAction* action : frame_->menuBarWidget()->findChildren<QAction*>())
-        if (action->property(itemIdProperty).toULongLong() == id)
-            return action;
+        if (action->property(itemIdProperty).toULongLong() == id) return action;
     return nullptr;
 }

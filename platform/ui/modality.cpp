@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-void setProgramModal(QWidget* window)
-{
+void setProgramModal(QWidget* window) {
     window->setWindowModality(window->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
 }

@@ -18,31 +18,25 @@ public:
     using QPlainTextEdit::QPlainTextEdit;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
+    void keyPressEvent(QKeyEvent* event) override {
         // QPlainTextEdit's own focusNextPrevChild keeps the focus while Tab inserts tabs.
         if (movesFocus(*event))
             QAbstractScrollArea::focusNextPrevChild(event->key() == Qt::Key_Tab &&
-                                                   !(event->modifiers() & Qt::ShiftModifier));
+                                                    !(event->modifiers() & Qt::ShiftModifier));
         else if (takes(event->text()))
             QPlainTextEdit::keyPressEvent(event);
     }
 
-    void inputMethodEvent(QInputMethodEvent* event) override
-    {
-        if (takes(event->commitString()))
-            QPlainTextEdit::inputMethodEvent(event);
+    void inputMethodEvent(QInputMethodEvent* event) override {
+        if (takes(event->commitString())) QPlainTextEdit::inputMethodEvent(event);
     }
 
-    void insertFromMimeData(const QMimeData* source) override
-    {
-        if (takes(source->text()))
-            QPlainTextEdit::insertFromMimeData(source);
+    void insertFromMimeData(const QMimeData* source) override {
+        if (takes(source->text())) QPlainTextEdit::insertFromMimeData(source);
     }
 
 private:
-    static bool movesFocus(const QKeyEvent& event)
-    {
+    static bool movesFocus(const QKeyEvent& event) {
         return (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab) &&
                (event.modifiers() & Qt::ControlModifier);
     }
@@ -54,8 +48,7 @@ private:
 
 IMultiLineEdit::IMultiLineEdit(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rectangle,
                                IStyle style)
-    : ITextControl(id, parent, owner, new EncodingTextEdit(parentWidgetFor(parent)), style | WS_VISIBLE)
-{
+    : ITextControl(id, parent, owner, new EncodingTextEdit(parentWidgetFor(parent)), style | WS_VISIBLE) {
     auto* edit = static_cast<QPlainTextEdit*>(widget());
     edit->setFrameShape((style & MLS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
     edit->setVerticalScrollBarPolicy((style & MLS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
@@ -63,16 +56,14 @@ IMultiLineEdit::IMultiLineEdit(unsigned long id, IWindow* parent, IWindow* owner
     edit->setLineWrapMode((style & MLS_WORDWRAP) ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     edit->setTabChangesFocus(false);
     QObject::connect(edit, &QPlainTextEdit::textChanged, signalContext(), [this] {
-        if (programChange_)
-            return;
+        if (programChange_) return;
         IControlEvent event(IEvent::edit, this, this->id());
         raiseEvent(event);
     });
     moveSizeTo(rectangle);
 }
 
-IString IMultiLineEdit::text() const
-{
+IString IMultiLineEdit::text() const {
     // The raw text: the plain text would turn no-break spaces into blanks.
     // Lines end in paragraph separators, or in line separators (Shift+Enter).
     QString text = static_cast<QPlainTextEdit*>(widget())->document()->toRawText();
@@ -81,8 +72,7 @@ IString IMultiLineEdit::text() const
     return textOf(text, textEncoding());
 }
 
-IMultiLineEdit& IMultiLineEdit::setText(const IString& text)
-{
+IMultiLineEdit& IMultiLineEdit::setText(const IString& text) {
     QString lines = qtText(text, textEncoding());
     lines.replace("\r\n", "\n");
     lines.replace('\r', '\n');

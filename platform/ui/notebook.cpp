@@ -28,8 +28,7 @@ constexpr int SPACING = 2;
 // and the arrow keys are passed to the notebook, which turns the page.
 class NotebookTabBar : public QTabBar {
 public:
-    NotebookTabBar(QTabBar::Shape shape, QWidget* parent) : QTabBar(parent)
-    {
+    NotebookTabBar(QTabBar::Shape shape, QWidget* parent) : QTabBar(parent) {
         setShape(shape);
         setDrawBase(false);
         setExpanding(false);
@@ -40,15 +39,13 @@ public:
 
     std::function<void(int step)> stepped;
 
-    void setTabSize(const QSize& size)
-    {
+    void setTabSize(const QSize& size) {
         tabSize_ = size;
         setElideMode(elideMode());  // lays the tabs out again
         updateGeometry();
     }
 
-    void setSelected(int index)
-    {
+    void setSelected(int index) {
         selected_ = index;
         if (index >= 0) {
             const QSignalBlocker blocker(this);
@@ -58,16 +55,12 @@ public:
     }
     int selected() const { return selected_; }
 
-    int tabWidthFor(const QString& text) const
-    {
-        if (tabSize_.isValid())
-            return tabSize_.width();
+    int tabWidthFor(const QString& text) const {
+        if (tabSize_.isValid()) return tabSize_.width();
         return fontMetrics().horizontalAdvance(text) + style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, this);
     }
-    int tabHeight() const
-    {
-        if (tabSize_.isValid())
-            return tabSize_.height();
+    int tabHeight() const {
+        if (tabSize_.isValid()) return tabSize_.height();
         return fontMetrics().height() + style()->pixelMetric(QStyle::PM_TabBarTabVSpace, nullptr, this);
     }
 
@@ -75,29 +68,20 @@ protected:
     QSize tabSizeHint(int index) const override { return QSize(tabWidthFor(tabText(index)), tabHeight()); }
     QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
 
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QStylePainter painter(this);
         for (int i = 0; i < count(); ++i)
-            if (i != selected_)
-                paintTab(painter, i);
-        if (selected_ >= 0 && selected_ < count())
-            paintTab(painter, selected_);
+            if (i != selected_) paintTab(painter, i);
+        if (selected_ >= 0 && selected_ < count()) paintTab(painter, selected_);
     }
 
-    void keyPressEvent(QKeyEvent* event) override
-    {
+    void keyPressEvent(QKeyEvent* event) override {
         switch (event->key()) {
         case Qt::Key_Left:
-        case Qt::Key_Up:
-            stepped(-1);
-            break;
+        case Qt::Key_Up: stepped(-1); break;
         case Qt::Key_Right:
-        case Qt::Key_Down:
-            stepped(1);
-            break;
-        default:
-            QWidget::keyPressEvent(event);
+        case Qt::Key_Down: stepped(1); break;
+        default: QWidget::keyPressEvent(event);
         }
     }
 
@@ -105,15 +89,13 @@ protected:
     void wheelEvent(QWheelEvent* event) override { QWidget::wheelEvent(event); }
 
 private:
-    void paintTab(QStylePainter& painter, int index)
-    {
+    void paintTab(QStylePainter& painter, int index) {
         QStyleOptionTab option;
         initStyleOption(&option, index);
         option.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
         if (index == selected_) {
             option.state |= QStyle::State_Selected;
-            if (hasFocus())
-                option.state |= QStyle::State_HasFocus;
+            if (hasFocus()) option.state |= QStyle::State_HasFocus;
         }
         painter.drawControl(QStyle::CE_TabBarTabShape, option);
         option.shape = QTabBar::RoundedNorth;
@@ -129,38 +111,32 @@ private:
 // background.
 class PageArea : public QFrame {
 public:
-    explicit PageArea(QWidget* parent) : QFrame(parent)
-    {
+    explicit PageArea(QWidget* parent) : QFrame(parent) {
         setFrameShape(QFrame::StyledPanel);
         setFrameShadow(QFrame::Raised);
         setAutoFillBackground(true);
     }
 
-    void addPage(QWidget* page)
-    {
+    void addPage(QWidget* page) {
         page->hide();
         page->setParent(this);
         page->installEventFilter(this);
         updateGeometry();
     }
 
-    void showPage(QWidget* page)
-    {
+    void showPage(QWidget* page) {
         for (QWidget* other : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (other != page)
-                other->hide();
+            if (other != page) other->hide();
         QPalette colours = parentWidget()->palette();
         if (page) {
             page->move(contentsRect().topLeft());
             page->show();
-            if (page->autoFillBackground())
-                colours.setColor(QPalette::Window, page->palette().color(QPalette::Window));
+            if (page->autoFillBackground()) colours.setColor(QPalette::Window, page->palette().color(QPalette::Window));
         }
         setPalette(colours);
     }
 
-    QSize largestPage() const
-    {
+    QSize largestPage() const {
         QSize largest;
         for (const QWidget* page : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             largest = largest.expandedTo(page->size());
@@ -171,17 +147,14 @@ public:
     QSize sizeHint() const override { return minimumSizeHint(); }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize)
-            updateGeometry();
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) updateGeometry();
         return false;
     }
 };
 
 INotebook::INotebook(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rectangle, IStyle style)
-    : IWindow(id, parent, owner, new QWidget(parentWidgetFor(parent)), style)
-{
+    : IWindow(id, parent, owner, new QWidget(parentWidgetFor(parent)), style) {
     QWidget* book = widget();
     majorTabs_ = new NotebookTabBar(QTabBar::RoundedWest, book);
     majorTabs_->setFocusPolicy(Qt::StrongFocus);
@@ -208,7 +181,8 @@ INotebook::INotebook(unsigned long id, IWindow* parent, IWindow* owner, const IR
         button->setFocusPolicy(Qt::NoFocus);
         QObject::connect(button, &QToolButton::clicked, [this, button] { turnBy(button == nextButton_ ? 1 : -1); });
     }
-    const QKeySequence nextKeys[] = {QKeySequence(Qt::ALT | Qt::Key_PageDown), QKeySequence(Qt::CTRL | Qt::Key_PageDown)};
+    const QKeySequence nextKeys[] = {QKeySequence(Qt::ALT | Qt::Key_PageDown),
+                                     QKeySequence(Qt::CTRL | Qt::Key_PageDown)};
     const QKeySequence backKeys[] = {QKeySequence(Qt::ALT | Qt::Key_PageUp), QKeySequence(Qt::CTRL | Qt::Key_PageUp)};
     for (int step : {1, -1}) {
         for (const QKeySequence& keys : step == 1 ? nextKeys : backKeys) {
@@ -236,30 +210,24 @@ INotebook::INotebook(unsigned long id, IWindow* parent, IWindow* owner, const IR
     moveSizeTo(rectangle);
 }
 
-const INotebook::Page* INotebook::find(const IPageHandle& page) const
-{
+const INotebook::Page* INotebook::find(const IPageHandle& page) const {
     long index = indexOf(page);
     return index < 0 ? nullptr : &pages_[static_cast<std::size_t>(index)];
 }
 
-long INotebook::indexOf(const IPageHandle& page) const
-{
+long INotebook::indexOf(const IPageHandle& page) const {
     for (std::size_t i = 0; i < pages_.size(); ++i)
-        if (pages_[i].handle == page)
-            return static_cast<long>(i);
+        if (pages_[i].handle == page) return static_cast<long>(i);
     return -1;
 }
 
-long INotebook::sectionOf(long index) const
-{
+long INotebook::sectionOf(long index) const {
     for (long i = index; i >= 0; --i)
-        if (pages_[static_cast<std::size_t>(i)].settings.isMajorTab())
-            return i;
+        if (pages_[static_cast<std::size_t>(i)].settings.isMajorTab()) return i;
     return -1;
 }
 
-IPageHandle INotebook::addLastPage(const PageSettings& settings, IWindow* window)
-{
+IPageHandle INotebook::addLastPage(const PageSettings& settings, IWindow* window) {
     pages_.push_back(Page{IPageHandle(nextHandle_++), settings, nullptr, nullptr});
     const IPageHandle handle = pages_.back().handle;
     if (settings.isMajorTab()) {
@@ -267,20 +235,16 @@ IPageHandle INotebook::addLastPage(const PageSettings& settings, IWindow* window
         majorTabs_->addTab(text.replace('&', "&&"));
         majorTabPages_.push_back(handle);
     }
-    if (window)
-        setWindow(handle, window);
-    if (top_.isNull())
-        top_ = handle;
+    if (window) setWindow(handle, window);
+    if (top_.isNull()) top_ = handle;
     layoutTabs();
     showTopPage();
     return handle;
 }
 
-INotebook& INotebook::setWindow(const IPageHandle& handle, IWindow* window)
-{
+INotebook& INotebook::setWindow(const IPageHandle& handle, IWindow* window) {
     long index = indexOf(handle);
-    if (index < 0)
-        throw IAccessError("The notebook has no such page.");
+    if (index < 0) throw IAccessError("The notebook has no such page.");
     Page& page = pages_[static_cast<std::size_t>(index)];
     page.window = window;
     page.windowWidget = window ? window->widget() : nullptr;
@@ -292,16 +256,13 @@ INotebook& INotebook::setWindow(const IPageHandle& handle, IWindow* window)
     return *this;
 }
 
-IWindow* INotebook::window(const IPageHandle& handle) const
-{
+IWindow* INotebook::window(const IPageHandle& handle) const {
     const Page* page = find(handle);
     return page && page->windowWidget ? page->window : nullptr;
 }
 
-INotebook& INotebook::turnToPage(const IPageHandle& handle)
-{
-    if (!find(handle))
-        throw IAccessError("The notebook has no such page.");
+INotebook& INotebook::turnToPage(const IPageHandle& handle) {
+    if (!find(handle)) throw IAccessError("The notebook has no such page.");
     const IPageHandle previous = top_;
     top_ = handle;
     layoutTabs();
@@ -311,15 +272,12 @@ INotebook& INotebook::turnToPage(const IPageHandle& handle)
     return *this;
 }
 
-void INotebook::turnBy(int step)
-{
+void INotebook::turnBy(int step) {
     const IPageHandle page = step > 0 ? nextPage(top_) : previousPage(top_);
-    if (!page.isNull())
-        turnToPage(page);
+    if (!page.isNull()) turnToPage(page);
 }
 
-void INotebook::turnToMajorTab(int step)
-{
+void INotebook::turnToMajorTab(int step) {
     const int index = majorTabs_->selected() + step;
     if (index >= 0 && index < static_cast<int>(majorTabPages_.size()))
         turnToPage(majorTabPages_[static_cast<std::size_t>(index)]);
@@ -329,40 +287,32 @@ IPageHandle INotebook::firstPage() const { return pages_.empty() ? IPageHandle()
 
 IPageHandle INotebook::lastPage() const { return pages_.empty() ? IPageHandle() : pages_.back().handle; }
 
-IPageHandle INotebook::nextPage(const IPageHandle& page) const
-{
+IPageHandle INotebook::nextPage(const IPageHandle& page) const {
     long index = indexOf(page);
-    if (index < 0 || index + 1 >= static_cast<long>(pages_.size()))
-        return IPageHandle();
+    if (index < 0 || index + 1 >= static_cast<long>(pages_.size())) return IPageHandle();
     return pages_[static_cast<std::size_t>(index + 1)].handle;
 }
 
-IPageHandle INotebook::previousPage(const IPageHandle& page) const
-{
+IPageHandle INotebook::previousPage(const IPageHandle& page) const {
     long index = indexOf(page);
-    if (index <= 0)
-        return IPageHandle();
+    if (index <= 0) return IPageHandle();
     return pages_[static_cast<std::size_t>(index - 1)].handle;
 }
 
-INotebook::PageSettings INotebook::pageSettings(const IPageHandle& handle) const
-{
+INotebook::PageSettings INotebook::pageSettings(const IPageHandle& handle) const {
     const Page* page = find(handle);
-    if (!page)
-        throw IAccessError("The notebook has no such page.");
+    if (!page) throw IAccessError("The notebook has no such page.");
     return page->settings;
 }
 
-INotebook& INotebook::setPageButtonSize(const ISize& size)
-{
+INotebook& INotebook::setPageButtonSize(const ISize& size) {
     pageButtonSize_ = size;
     backButton_->setFixedSize(size.width(), size.height());
     nextButton_->setFixedSize(size.width(), size.height());
     return *this;
 }
 
-INotebook& INotebook::setMajorTabSize(const ISize& size)
-{
+INotebook& INotebook::setMajorTabSize(const ISize& size) {
     if (size.width() <= 0 || size.height() <= 0)
         throw IAccessError("The notebook cannot take a major tab size of " + IString::number(size.width()) + " by " +
                            IString::number(size.height()) + ".");
@@ -371,8 +321,7 @@ INotebook& INotebook::setMajorTabSize(const ISize& size)
     return *this;
 }
 
-INotebook& INotebook::setMinorTabSize(const ISize& size)
-{
+INotebook& INotebook::setMinorTabSize(const ISize& size) {
     if (size.width() <= 0 || size.height() <= 0)
         throw IAccessError("The notebook cannot take a minor tab size of " + IString::number(size.width()) + " by " +
                            IString::number(size.height()) + ".");
@@ -381,13 +330,11 @@ INotebook& INotebook::setMinorTabSize(const ISize& size)
     return *this;
 }
 
-int INotebook::widestMinorRow() const
-{
+int INotebook::widestMinorRow() const {
     int widest = 0;
     int row = 0;
     for (const Page& page : pages_) {
-        if (page.settings.isMajorTab())
-            row = 0;
+        if (page.settings.isMajorTab()) row = 0;
         if (page.settings.isMinorTab()) {
             QString text = qtText(page.settings.tabText());
             row += minorTabs_->tabWidthFor(text.replace('&', "&&"));
@@ -397,8 +344,7 @@ int INotebook::widestMinorRow() const
     return widest;
 }
 
-ISize INotebook::calcMinimumSize() const
-{
+ISize INotebook::calcMinimumSize() const {
     widget()->ensurePolished();
     const bool anyMinorTab =
         std::any_of(pages_.begin(), pages_.end(), [](const Page& page) { return page.settings.isMinorTab(); });
@@ -406,7 +352,8 @@ ISize INotebook::calcMinimumSize() const
     int statusWidth = 0;
     for (const Page& page : pages_)
         if (page.settings.isStatusTextOn())
-            statusWidth = std::max(statusWidth, status_->fontMetrics().horizontalAdvance(qtText(page.settings.statusText())));
+            statusWidth =
+                std::max(statusWidth, status_->fontMetrics().horizontalAdvance(qtText(page.settings.statusText())));
     const QSize back = backButton_->minimumSize().expandedTo(backButton_->sizeHint());
     const QSize next = nextButton_->minimumSize().expandedTo(nextButton_->sizeHint());
     const int bottomWidth = back.width() + next.width() + 2 * SPACING + statusWidth;
@@ -421,48 +368,38 @@ ISize INotebook::calcMinimumSize() const
 
 IString INotebook::statusText() const { return textOf(status_->text()); }
 
-QTabBar* INotebook::tabBarOf(const IPageHandle& page) const
-{
-    if (std::find(majorTabPages_.begin(), majorTabPages_.end(), page) != majorTabPages_.end())
-        return majorTabs_;
-    if (std::find(minorTabPages_.begin(), minorTabPages_.end(), page) != minorTabPages_.end())
-        return minorTabs_;
+QTabBar* INotebook::tabBarOf(const IPageHandle& page) const {
+    if (std::find(majorTabPages_.begin(), majorTabPages_.end(), page) != majorTabPages_.end()) return majorTabs_;
+    if (std::find(minorTabPages_.begin(), minorTabPages_.end(), page) != minorTabPages_.end()) return minorTabs_;
     return nullptr;
 }
 
-int INotebook::tabIndexOf(const IPageHandle& page) const
-{
+int INotebook::tabIndexOf(const IPageHandle& page) const {
     for (const auto* tabs : {&majorTabPages_, &minorTabPages_}) {
         const auto found = std::find(tabs->begin(), tabs->end(), page);
-        if (found != tabs->end())
-            return static_cast<int>(found - tabs->begin());
+        if (found != tabs->end()) return static_cast<int>(found - tabs->begin());
     }
     return -1;
 }
 
-bool INotebook::isTabSelected(const IPageHandle& page) const
-{
+bool INotebook::isTabSelected(const IPageHandle& page) const {
     const auto* bar = static_cast<const NotebookTabBar*>(tabBarOf(page));
     return bar && bar->selected() == tabIndexOf(page);
 }
 
 // Selects the major tab of the top page's section and shows the minor tabs of
 // that section, the top page's selected; no minor row for a section without them.
-void INotebook::layoutTabs()
-{
+void INotebook::layoutTabs() {
     const long top = indexOf(top_);
     const long section = top < 0 ? -1 : sectionOf(top);
     std::vector<IPageHandle> minor;
     for (long i = section + 1; section >= 0 && i < static_cast<long>(pages_.size()); ++i) {
         const Page& page = pages_[static_cast<std::size_t>(i)];
-        if (page.settings.isMajorTab())
-            break;
-        if (page.settings.isMinorTab())
-            minor.push_back(page.handle);
+        if (page.settings.isMajorTab()) break;
+        if (page.settings.isMinorTab()) minor.push_back(page.handle);
     }
     if (minor != minorTabPages_) {
-        while (minorTabs_->count() > 0)
-            minorTabs_->removeTab(0);
+        while (minorTabs_->count() > 0) minorTabs_->removeTab(0);
         for (const IPageHandle& handle : minor) {
             QString text = qtText(find(handle)->settings.tabText());
             minorTabs_->addTab(text.replace('&', "&&"));
@@ -477,8 +414,7 @@ void INotebook::layoutTabs()
     minorTabs_->setSelected(current == minor.end() ? -1 : static_cast<int>(current - minor.begin()));
 }
 
-void INotebook::showTopPage()
-{
+void INotebook::showTopPage() {
     const Page* page = find(top_);
     if (!page) {
         status_->clear();

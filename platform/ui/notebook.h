@@ -57,8 +57,14 @@ public:
     public:
         enum Attribute : unsigned { noAttribute = 0, autoPageSize = 1, statusTextOn = 2, majorTab = 4, minorTab = 8 };
         PageSettings(unsigned attributes = noAttribute) : attributes_(attributes) {}
-        PageSettings& setStatusText(const IString& text) { statusText_ = text; return *this; }
-        PageSettings& setTabText(const IString& text) { tabText_ = text; return *this; }
+        PageSettings& setStatusText(const IString& text) {
+            statusText_ = text;
+            return *this;
+        }
+        PageSettings& setTabText(const IString& text) {
+            tabText_ = text;
+            return *this;
+        }
         IString statusText() const { return statusText_; }
         IString tabText() const { return tabText_; }
         bool isMajorTab() const { return attributes_ & majorTab; }

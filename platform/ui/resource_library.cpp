@@ -2,13 +2,9 @@
 
 #include "application.h"
 
-IString IResourceLibrary::loadString(unsigned long id) const
-{
+IString IResourceLibrary::loadString(unsigned long id) const {
     auto it = strings_.find(id);
     return it == strings_.end() ? IString() : it->second;
 }
 
-IResourceLibrary& IResourceId::resourceLibrary() const
-{
-    return IApplication::current().userResourceLibrary();
-}
+IResourceLibrary& IResourceId::resourceLibrary() const { return IApplication::current().userResourceLibrary(); }

@@ -21,8 +21,8 @@ struct IMenuItem {
 enum IVirtualKey { VK_F1 = 1, VK_F2, VK_F3, VK_F4, VK_F5, VK_F6, VK_F7, VK_F8, VK_F9, VK_F10, VK_F11, VK_F12 };
 
 struct IAcceleratorEntry {
-    IVirtualKey key;          // AF_VIRTUALKEY without shift state
-    unsigned long command;    // sent as a command, like the menu item of that id
+    IVirtualKey key;        // AF_VIRTUALKEY without shift state
+    unsigned long command;  // sent as a command, like the menu item of that id
 };
 
 // One entry of a help table: a frame window, its subtable and its extended-help panel.
@@ -45,9 +45,13 @@ class IResourceLibrary {
 public:
     void addString(unsigned long id, const IString& text) { strings_[id] = text; }
     void addMenu(unsigned long id, std::vector<IMenuItem> items) { menus_[id] = std::move(items); }
-    void addAcceleratorTable(unsigned long id, std::vector<IAcceleratorEntry> keys) { accelerators_[id] = std::move(keys); }
+    void addAcceleratorTable(unsigned long id, std::vector<IAcceleratorEntry> keys) {
+        accelerators_[id] = std::move(keys);
+    }
     void addHelpTable(unsigned long id, std::vector<IHelpTableEntry> entries) { helpTables_[id] = std::move(entries); }
-    void addHelpSubtable(unsigned long id, std::vector<IHelpSubtableEntry> pairs) { helpSubtables_[id] = std::move(pairs); }
+    void addHelpSubtable(unsigned long id, std::vector<IHelpSubtableEntry> pairs) {
+        helpSubtables_[id] = std::move(pairs);
+    }
     void addIcon(unsigned long id, IIconImages images) { icons_[id] = std::move(images); }
 
     bool hasString(unsigned long id) const { return strings_.count(id) != 0; }
@@ -62,8 +66,7 @@ public:
 
 private:
     template <class T>
-    static const T* find(const std::map<unsigned long, T>& table, unsigned long id)
-    {
+    static const T* find(const std::map<unsigned long, T>& table, unsigned long id) {
         auto it = table.find(id);
         return it == table.end() ? nullptr : &it->second;
     }

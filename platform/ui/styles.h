@@ -9,7 +9,7 @@ using IStyle = std::uint64_t;
 
 namespace istyle_bits {
 constexpr IStyle bit(int n) { return IStyle(1) << n; }
-}
+}  // namespace istyle_bits
 
 // Every window
 constexpr IStyle WS_VISIBLE = istyle_bits::bit(0);
@@ -20,8 +20,8 @@ constexpr IStyle WS_CLIPCHILDREN = istyle_bits::bit(4);
 constexpr IStyle WS_CLIPSIBLINGS = istyle_bits::bit(5);
 
 // Push buttons
-constexpr IStyle BS_DEFAULT = istyle_bits::bit(8);   // the default button of its window
-constexpr IStyle BS_HELP = istyle_bits::bit(9);      // asks for help instead of sending a command
+constexpr IStyle BS_DEFAULT = istyle_bits::bit(8);  // the default button of its window
+constexpr IStyle BS_HELP = istyle_bits::bit(9);     // asks for help instead of sending a command
 
 // Static texts: alignment of the text
 constexpr IStyle DT_LEFT = 0;

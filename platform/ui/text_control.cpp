@@ -6,8 +6,7 @@ QString qtText(const IString& text, ITextEncoding encoding) { return unicodeText
 
 IString textOf(const QString& text, ITextEncoding encoding) { return encodedText(text, encoding); }
 
-QString mnemonicText(const IString& text, ITextEncoding encoding)
-{
+QString mnemonicText(const IString& text, ITextEncoding encoding) {
     QString result = qtText(text, encoding);
     result.replace('&', "&&");
     result.replace('~', '&');

@@ -3,20 +3,17 @@
 #include "frame_window.h"
 
 ITitle::ITitle(IFrameWindow* frame, const IString& objectText, const IString& viewText)
-    : frame_(frame), objectText_(objectText), viewText_(viewText)
-{
+    : frame_(frame), objectText_(objectText), viewText_(viewText) {
     apply();
 }
 
-ITitle& ITitle::setObjectText(const IString& text)
-{
+ITitle& ITitle::setObjectText(const IString& text) {
     objectText_ = text;
     apply();
     return *this;
 }
 
-ITitle& ITitle::setViewText(const IString& text)
-{
+ITitle& ITitle::setViewText(const IString& text) {
     viewText_ = text;
     apply();
     return *this;

@@ -118,8 +118,9 @@ private:
             fault(where + ": frame " + std::to_string(offset) + " has no frame id");
             return false;
         }
-        frame = {word32(data_, offset + 4),  word32(data_, offset + 8),  word32(data_, offset + 12),
-                 word32(data_, offset + 16), word32(data_, offset + 20), static_cast<std::uint16_t>(word16(data_, offset + 24))};
+        frame = {word32(data_, offset + 4),  word32(data_, offset + 8),
+                 word32(data_, offset + 12), word32(data_, offset + 16),
+                 word32(data_, offset + 20), static_cast<std::uint16_t>(word16(data_, offset + 24))};
         if (std::uint64_t(offset) + FRAME_HEADER_SIZE + frame.frameLength > endFrame_) {
             fault(where + ": frame " + std::to_string(offset) + " runs past end_frame");
             return false;

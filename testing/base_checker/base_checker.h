@@ -16,10 +16,10 @@ struct CheckedMessage {
     std::string fromName;
     std::string toName;
     std::string subject;
-    std::string control;     // control lines, up to the first NUL
+    std::string control;        // control lines, up to the first NUL
     std::string storedControl;  // every byte stored as control information
-    std::string text;        // the text up to its first NUL
-    std::string storedText;  // every byte stored as text
+    std::string text;           // the text up to its first NUL
+    std::string storedText;     // every byte stored as text
 };
 
 struct BaseCheck {

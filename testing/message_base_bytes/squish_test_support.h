@@ -67,8 +67,8 @@ inline bool readWhole(AreaHandle& area, std::int64_t number, ReadBack& out) {
     std::uint32_t controlLength = message->messageControlLength();
     std::string text(textLength + 1, '\0');
     std::string control(controlLength + 1, '\0');
-    std::int64_t got = message->readMessage(&out.header, 0, textLength + 1, text.data(), controlLength + 1,
-                                            control.data());
+    std::int64_t got =
+        message->readMessage(&out.header, 0, textLength + 1, text.data(), controlLength + 1, control.data());
     if (got < 0) return false;
     out.text = text.substr(0, static_cast<std::size_t>(got));
     out.control = control.substr(0, controlLength);

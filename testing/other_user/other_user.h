@@ -45,8 +45,7 @@ struct OtherUser {
     // Gives `directory` and everything in it to this user.
     void giveAll(const std::string& directory) const {
         give(directory);
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(directory))
-            give(entry.path().string());
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) give(entry.path().string());
     }
 };
 
@@ -122,8 +121,10 @@ public:
         std::string text;
         for (const auto& [path, value] : entries_) {
             auto found = other.entries_.find(path);
-            if (found == other.entries_.end()) text += "gone: " + path + "\n";
-            else if (found->second != value) text += "changed: " + path + "\n";
+            if (found == other.entries_.end())
+                text += "gone: " + path + "\n";
+            else if (found->second != value)
+                text += "changed: " + path + "\n";
         }
         for (const auto& [path, value] : other.entries_)
             if (!entries_.count(path)) text += "new: " + path + "\n";

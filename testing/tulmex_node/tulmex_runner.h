@@ -25,13 +25,13 @@ struct RunResult {
 
 struct RunOptions {
     std::string program = TULMEX_PATH;  // the build of tulmex that runs, or a copy a user can reach
-    std::string input = "/dev/null";  // opened as standard input; "" = closed
-    std::string lockDirectory;        // "" = the run's directory
-    rlim_t addressSpaceLimit = 0;     // 0 = none
+    std::string input = "/dev/null";    // opened as standard input; "" = closed
+    std::string lockDirectory;          // "" = the run's directory
+    rlim_t addressSpaceLimit = 0;       // 0 = none
     std::vector<std::pair<std::string, std::string>> environment;  // set in the child
-    std::size_t outputLimit = 0;      // standard output bytes before the child is ended; 0 = none
-    unsigned hangLimitSeconds = 0;    // a run still going after this is ended by SIGALRM; 0 = none
-    uid_t user = 0;                   // when not 0: the run's user and group
+    std::size_t outputLimit = 0;    // standard output bytes before the child is ended; 0 = none
+    unsigned hangLimitSeconds = 0;  // a run still going after this is ended by SIGALRM; 0 = none
+    uid_t user = 0;                 // when not 0: the run's user and group
     gid_t group = 0;
 };
 
@@ -65,8 +65,8 @@ public:
                 if (in < 0) _exit(202);
                 dup2(in, STDIN_FILENO);
             }
-            if (options.user != 0 && (setgroups(0, nullptr) != 0 || setgid(options.group) != 0 ||
-                                      setuid(options.user) != 0))
+            if (options.user != 0 &&
+                (setgroups(0, nullptr) != 0 || setgid(options.group) != 0 || setuid(options.user) != 0))
                 _exit(204);
             dup2(outPipe[1], STDOUT_FILENO);
             dup2(errPipe[1], STDERR_FILENO);

@@ -18,8 +18,7 @@
 
 namespace {
 
-QString shownText(const QString& text)
-{
+QString shownText(const QString& text) {
     QString shown = text;
     shown.replace("&&", QString(QChar(1)));
     shown.remove('&');
@@ -29,17 +28,14 @@ QString shownText(const QString& text)
 
 }  // namespace
 
-std::string describe(const QWidget* widget)
-{
+std::string describe(const QWidget* widget) {
     const IWindow* window = IWindow::windowFor(widget);
     std::string name = widget->metaObject()->className();
-    if (window && window->widget() == widget)
-        name += " " + std::to_string(window->id());
+    if (window && window->widget() == widget) name += " " + std::to_string(window->id());
     return name;
 }
 
-bool isControl(const QWidget* widget)
-{
+bool isControl(const QWidget* widget) {
     const IWindow* window = IWindow::windowFor(widget);
     return window && window->widget() == widget && !widget->isWindow();
 }
@@ -47,25 +43,20 @@ bool isControl(const QWidget* widget)
 namespace {
 
 // What a widget needs to show its text whole, or an empty size when it does not say.
-QSize neededSize(const QWidget* widget)
-{
+QSize neededSize(const QWidget* widget) {
     const QFontMetrics metrics(widget->font());
     if (auto* label = qobject_cast<const QLabel*>(widget)) {
-        if (label->text().isEmpty())
-            return QSize();
-        if (label->wordWrap())
-            return QSize(0, label->heightForWidth(label->width()));
+        if (label->text().isEmpty()) return QSize();
+        if (label->wordWrap()) return QSize(0, label->heightForWidth(label->width()));
         const QStringList lines = label->text().split('\n');
         int width = 0;
-        for (const QString& line : lines)
-            width = std::max(width, metrics.horizontalAdvance(line));
+        for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
         const QMargins margins = label->contentsMargins();
         return QSize(width + margins.left() + margins.right() + 2 * label->margin(),
-                     metrics.height() + (lines.size() - 1) * metrics.lineSpacing() + margins.top() +
-                         margins.bottom() + 2 * label->margin());
+                     metrics.height() + (lines.size() - 1) * metrics.lineSpacing() + margins.top() + margins.bottom() +
+                         2 * label->margin());
     }
-    if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget))
-        return widget->sizeHint();
+    if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget)) return widget->sizeHint();
     if (auto* button = qobject_cast<const QPushButton*>(widget)) {
         const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
         return QSize(metrics.horizontalAdvance(shownText(button->text())) + 2 * margin, button->sizeHint().height());
@@ -74,13 +65,11 @@ QSize neededSize(const QWidget* widget)
         return QSize(0, widget->sizeHint().height());
     if (qobject_cast<const QSpinBox*>(widget))
         return widget->minimumSizeHint().expandedTo(QSize(0, widget->sizeHint().height()));
-    if (auto* frame = qobject_cast<const QFrame*>(widget))
-        return QSize(0, metrics.height() + 2 * frame->frameWidth());
+    if (auto* frame = qobject_cast<const QFrame*>(widget)) return QSize(0, metrics.height() + 2 * frame->frameWidth());
     return QSize();
 }
 
-void checkTabs(const QTabBar* bar, std::vector<std::string>& problems)
-{
+void checkTabs(const QTabBar* bar, std::vector<std::string>& problems) {
     const QFontMetrics metrics(bar->font());
     for (int i = 0; i < bar->count(); ++i) {
         const QRect tab = bar->tabRect(i);
@@ -92,8 +81,7 @@ void checkTabs(const QTabBar* bar, std::vector<std::string>& problems)
     }
 }
 
-void checkMenuBar(const QMenuBar* bar, std::vector<std::string>& problems)
-{
+void checkMenuBar(const QMenuBar* bar, std::vector<std::string>& problems) {
     for (QAction* action : bar->actions()) {
         const QRect item = bar->actionGeometry(action);
         if (item.isEmpty() || !bar->rect().contains(item))
@@ -101,12 +89,10 @@ void checkMenuBar(const QMenuBar* bar, std::vector<std::string>& problems)
     }
 }
 
-void checkSiblings(const QWidget* parent, std::vector<std::string>& problems)
-{
+void checkSiblings(const QWidget* parent, std::vector<std::string>& problems) {
     std::vector<const QWidget*> controls;
     for (const QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (isControl(child) && child->isVisible())
-            controls.push_back(child);
+        if (isControl(child) && child->isVisible()) controls.push_back(child);
     for (std::size_t i = 0; i < controls.size(); ++i)
         for (std::size_t j = i + 1; j < controls.size(); ++j)
             if (controls[i]->geometry().intersects(controls[j]->geometry()))
@@ -115,21 +101,16 @@ void checkSiblings(const QWidget* parent, std::vector<std::string>& problems)
 
 }  // namespace
 
-std::vector<std::string> fitProblems(QWidget* window)
-{
+std::vector<std::string> fitProblems(QWidget* window) {
     std::vector<std::string> problems;
     QList<QWidget*> widgets = window->findChildren<QWidget*>();
     widgets.push_back(window);
     for (QWidget* widget : widgets) {
-        if (!widget->isVisible())
-            continue;
-        if (auto* bar = qobject_cast<QTabBar*>(widget))
-            checkTabs(bar, problems);
-        if (auto* bar = qobject_cast<QMenuBar*>(widget))
-            checkMenuBar(bar, problems);
+        if (!widget->isVisible()) continue;
+        if (auto* bar = qobject_cast<QTabBar*>(widget)) checkTabs(bar, problems);
+        if (auto* bar = qobject_cast<QMenuBar*>(widget)) checkMenuBar(bar, problems);
         checkSiblings(widget, problems);
-        if (!isControl(widget) && !qobject_cast<QLabel*>(widget))
-            continue;
+        if (!isControl(widget) && !qobject_cast<QLabel*>(widget)) continue;
         const QSize needed = neededSize(widget);
         const QSize has = widget->size();
         if (needed.width() > has.width() || needed.height() > has.height())
@@ -139,4 +120,3 @@ std::vector<std::string> fitProblems(QWidget* window)
     }
     return problems;
 }
-

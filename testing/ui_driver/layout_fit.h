@@ -19,8 +19,7 @@ std::string describe(const QWidget* widget);
 
 // A screenshot checked for what it is meant to show: the shown `window` keeps
 // the layout-fit rule; then its picture is saved as saveScreenshot does.
-inline void expectFitAndSaveScreenshot(QWidget* window, const std::string& name)
-{
+inline void expectFitAndSaveScreenshot(QWidget* window, const std::string& name) {
     EXPECT_EQ(fitProblems(window), std::vector<std::string>()) << name;
     EXPECT_TRUE(saveScreenshot(window, name)) << name;
 }

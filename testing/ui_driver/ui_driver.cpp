@@ -33,8 +33,7 @@ namespace {
 
 const char* const ANSWERED = "tulmAnswered";
 
-unsigned iconStyle(QMessageBox::Icon icon)
-{
+unsigned iconStyle(QMessageBox::Icon icon) {
     switch (icon) {
     case QMessageBox::Information: return IMessageBox::informationIcon;
     case QMessageBox::Warning: return IMessageBox::warningIcon;
@@ -44,8 +43,7 @@ unsigned iconStyle(QMessageBox::Icon icon)
     }
 }
 
-unsigned buttonStyle(QMessageBox::StandardButtons buttons)
-{
+unsigned buttonStyle(QMessageBox::StandardButtons buttons) {
     if (buttons == (QMessageBox::Ok | QMessageBox::Cancel)) return IMessageBox::okCancelButton;
     if (buttons == (QMessageBox::Yes | QMessageBox::No)) return IMessageBox::yesNoButton;
     if (buttons == (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) return IMessageBox::yesNoCancelButton;
@@ -53,8 +51,7 @@ unsigned buttonStyle(QMessageBox::StandardButtons buttons)
     return 0;
 }
 
-QMessageBox::StandardButton buttonFor(IMessageBox::Response response)
-{
+QMessageBox::StandardButton buttonFor(IMessageBox::Response response) {
     switch (response) {
     case IMessageBox::ok: return QMessageBox::Ok;
     case IMessageBox::cancel: return QMessageBox::Cancel;
@@ -64,11 +61,9 @@ QMessageBox::StandardButton buttonFor(IMessageBox::Response response)
     }
 }
 
-QLineEdit* lineEditOf(IWindow* window)
-{
+QLineEdit* lineEditOf(IWindow* window) {
     QWidget* widget = window->widget();
-    if (auto* edit = qobject_cast<QLineEdit*>(widget))
-        return edit;
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit;
     return widget->findChild<QLineEdit*>();
 }
 
@@ -85,11 +80,9 @@ struct ModalScript::State {
     std::vector<Seen> seen;
     QTimer timer;
 
-    void poll()
-    {
+    void poll() {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || modal->property(ANSWERED).toBool())
-            return;
+        if (!modal || !modal->isVisible() || modal->property(ANSWERED).toBool()) return;
         modal->setProperty(ANSWERED, true);
         Seen record{Seen::unexpected, textOf(modal->windowTitle()), {}, 0, 0, {}, false, 0};
         if (steps.empty()) {
@@ -107,8 +100,7 @@ struct ModalScript::State {
     }
 };
 
-ModalScript::ModalScript() : state_(std::make_unique<State>())
-{
+ModalScript::ModalScript() : state_(std::make_unique<State>()) {
     state_->timer.setInterval(5);
     QObject::connect(&state_->timer, &QTimer::timeout, [state = state_.get()] { state->poll(); });
     state_->timer.start();
@@ -116,13 +108,11 @@ ModalScript::ModalScript() : state_(std::make_unique<State>())
 
 ModalScript::~ModalScript() = default;
 
-ModalScript& ModalScript::answer(IMessageBox::Response response)
-{
+ModalScript& ModalScript::answer(IMessageBox::Response response) {
     state_->steps.push_back([response](QWidget* modal, Seen& record) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (!box) {
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
             return;
         }
         record.kind = Seen::messageBox;
@@ -139,29 +129,24 @@ ModalScript& ModalScript::answer(IMessageBox::Response response)
 
 namespace {
 
-bool recordFileDialog(QWidget* modal, ModalScript::Seen& record, QFileDialog*& dialog)
-{
+bool recordFileDialog(QWidget* modal, ModalScript::Seen& record, QFileDialog*& dialog) {
     dialog = qobject_cast<QFileDialog*>(modal);
     if (!dialog) {
-        if (auto* other = qobject_cast<QDialog*>(modal))
-            other->reject();
+        if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
         return false;
     }
     record.kind = ModalScript::Seen::fileDialog;
     record.saveDialog = dialog->acceptMode() == QFileDialog::AcceptSave;
-    if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
-        record.proposedFileName = textOf(edit->text());
+    if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit")) record.proposedFileName = textOf(edit->text());
     return true;
 }
 
 }  // namespace
 
-ModalScript& ModalScript::chooseFile(const std::string& path)
-{
+ModalScript& ModalScript::chooseFile(const std::string& path) {
     state_->steps.push_back([path](QWidget* modal, Seen& record) {
         QFileDialog* dialog = nullptr;
-        if (!recordFileDialog(modal, record, dialog))
-            return;
+        if (!recordFileDialog(modal, record, dialog)) return;
         auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
         if (!edit) {
             dialog->reject();
@@ -174,23 +159,19 @@ ModalScript& ModalScript::chooseFile(const std::string& path)
     return *this;
 }
 
-ModalScript& ModalScript::cancelFileDialog()
-{
+ModalScript& ModalScript::cancelFileDialog() {
     state_->steps.push_back([](QWidget* modal, Seen& record) {
         QFileDialog* dialog = nullptr;
-        if (recordFileDialog(modal, record, dialog))
-            dialog->reject();
+        if (recordFileDialog(modal, record, dialog)) dialog->reject();
     });
     return *this;
 }
 
-ModalScript& ModalScript::inspectFrame(std::function<void(IFrameWindow&)> action)
-{
+ModalScript& ModalScript::inspectFrame(std::function<void(IFrameWindow&)> action) {
     state_->steps.push_back([action](QWidget* modal, Seen& record) {
         auto* frame = dynamic_cast<IFrameWindow*>(IWindow::windowFor(modal));
         if (!frame) {
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
             return;
         }
         record.kind = Seen::frame;
@@ -206,31 +187,25 @@ bool ModalScript::finished() const { return state_->steps.empty(); }
 
 // ---- Windows and input ---------------------------------------------------------
 
-IWindow* findWindow(IWindow* root, unsigned long id)
-{
-    if (root->id() == id)
-        return root;
+IWindow* findWindow(IWindow* root, unsigned long id) {
+    if (root->id() == id) return root;
     for (QWidget* child : root->widget()->findChildren<QWidget*>()) {
         IWindow* window = IWindow::windowFor(child);
-        if (window && window->widget() == child && window->id() == id)
-            return window;
+        if (window && window->widget() == child && window->id() == id) return window;
     }
     return nullptr;
 }
 
-std::vector<IFrameWindow*> visibleFrames(unsigned long id)
-{
+std::vector<IFrameWindow*> visibleFrames(unsigned long id) {
     std::vector<IFrameWindow*> frames;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* frame = dynamic_cast<IFrameWindow*>(IWindow::windowFor(widget));
-        if (frame && frame->widget() == widget && widget->isVisible() && frame->id() == id)
-            frames.push_back(frame);
+        if (frame && frame->widget() == widget && widget->isVisible() && frame->id() == id) frames.push_back(frame);
     }
     return frames;
 }
 
-void typeInto(IWindow* entry, const std::string& text)
-{
+void typeInto(IWindow* entry, const std::string& text) {
     if (auto* lines = qobject_cast<QPlainTextEdit*>(entry->widget())) {
         lines->moveCursor(QTextCursor::End);
         for (char c : text) {
@@ -244,18 +219,17 @@ void typeInto(IWindow* entry, const std::string& text)
     QLineEdit* edit = lineEditOf(entry);
     edit->end(false);
     for (QChar c : QString::fromUtf8(text.c_str()))
-        QTest::sendKeyEvent(QTest::Click, edit, static_cast<Qt::Key>(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, edit, static_cast<Qt::Key>(c.toUpper().unicode()), QString(c),
+                            Qt::NoModifier);
 }
 
-void clearByKeyboard(IWindow* entry)
-{
+void clearByKeyboard(IWindow* entry) {
     QLineEdit* edit = lineEditOf(entry);
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
 }
 
-void pressKey(IFrameWindow* frame, IVirtualKey key)
-{
+void pressKey(IFrameWindow* frame, IVirtualKey key) {
     QMainWindow* window = mainWindowOf(frame);
     window->activateWindow();
     QApplication::setActiveWindow(window);
@@ -268,28 +242,27 @@ Qt::Key qtKey(DialogKey key) { return key == DialogKey::enter ? Qt::Key_Return :
 
 }  // namespace
 
-void pressDialogKey(IFrameWindow* frame, DialogKey key)
-{
+void pressDialogKey(IFrameWindow* frame, DialogKey key) {
     QTest::keyClick(mainWindowOf(frame)->windowHandle(), qtKey(key));
 }
 
 bool isShown(const IHelpWindow& help) { return help.widget()->isVisible(); }
 
-void clickKeysHelp(const IHelpWindow& help)
-{
+void clickKeysHelp(const IHelpWindow& help) {
     QPushButton* button = help.widget()->findChild<QPushButton*>();
     QTest::mouseClick(help.widget()->windowHandle(), Qt::LeftButton, {},
                       button->mapTo(help.widget(), button->rect().center()));
 }
 
-void pressHelpKey(const IHelpWindow& help, DialogKey key) { QTest::keyClick(help.widget()->windowHandle(), qtKey(key)); }
+void pressHelpKey(const IHelpWindow& help, DialogKey key) {
+    QTest::keyClick(help.widget()->windowHandle(), qtKey(key));
+}
 
 void closeFromSystemMenu(IFrameWindow* frame) { mainWindowOf(frame)->close(); }
 
 void processEvents() { QApplication::processEvents(); }
 
-std::vector<MenuView> menuOf(IFrameWindow* frame)
-{
+std::vector<MenuView> menuOf(IFrameWindow* frame) {
     std::vector<MenuView> menus;
     for (QAction* action : mainWindowOf(frame)->menuBar()->actions()) {
         MenuView view{textOf(action->text()), {}};
@@ -301,34 +274,28 @@ std::vector<MenuView> menuOf(IFrameWindow* frame)
     return menus;
 }
 
-void chooseMenuItem(IFrameWindow* frame, const IString& menuText, const IString& itemText)
-{
+void chooseMenuItem(IFrameWindow* frame, const IString& menuText, const IString& itemText) {
     for (QAction* action : mainWindowOf(frame)->menuBar()->actions()) {
-        if (textOf(action->text()) != menuText || !action->menu())
-            continue;
+        if (textOf(action->text()) != menuText || !action->menu()) continue;
         for (QAction* item : action->menu()->actions())
-            if (textOf(item->text()) == itemText)
-                item->trigger();
+            if (textOf(item->text()) == itemText) item->trigger();
     }
 }
 
 bool hasIcon(IFrameWindow* frame) { return !mainWindowOf(frame)->windowIcon().isNull(); }
 
-IRectangle screenGeometry(IWindow* window)
-{
+IRectangle screenGeometry(IWindow* window) {
     const QRect geometry = window->widget()->frameGeometry();
     return IRectangle(geometry.x(), geometry.y(), geometry.x() + geometry.width(), geometry.y() + geometry.height());
 }
 
-IColor backgroundColorOf(IWindow* window)
-{
+IColor backgroundColorOf(IWindow* window) {
     const QWidget* widget = window->widget();
     const QColor color = widget->palette().color(widget->backgroundRole());
     return IColor(color.red(), color.green(), color.blue());
 }
 
-std::string screenshotPath(const std::string& name)
-{
+std::string screenshotPath(const std::string& name) {
     if (const char* kept = std::getenv("TULM_SCREENSHOTS"); kept && *kept) {
         std::error_code ignored;  // a directory that cannot be made fails the save
         std::filesystem::create_directories(kept, ignored);
@@ -338,25 +305,19 @@ std::string screenshotPath(const std::string& name)
     return pictures.file(name);
 }
 
-bool saveScreenshot(IWindow* window, const std::string& name)
-{
-    return saveScreenshot(window->widget(), name);
-}
+bool saveScreenshot(IWindow* window, const std::string& name) { return saveScreenshot(window->widget(), name); }
 
-bool saveScreenshot(QWidget* widget, const std::string& name)
-{
+bool saveScreenshot(QWidget* widget, const std::string& name) {
     return widget->grab().save(QString::fromStdString(screenshotPath(name)), "PNG");
 }
 
-bool saveScreenArea(const IRectangle& area, const std::string& name)
-{
+bool saveScreenArea(const IRectangle& area, const std::string& name) {
     return QGuiApplication::primaryScreen()
         ->grabWindow(0, area.minX(), area.minY(), area.width(), area.height())
         .save(QString::fromStdString(screenshotPath(name)), "PNG");
 }
 
-bool screenShows(IWindow* window, const IPoint& topLeft)
-{
+bool screenShows(IWindow* window, const IPoint& topLeft) {
     const QImage drawn = window->widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage shown = QGuiApplication::primaryScreen()
                              ->grabWindow(0, topLeft.x(), topLeft.y(), drawn.width(), drawn.height())
@@ -369,8 +330,7 @@ unsigned long nativeWindowId(IWindow* window) { return window->widget()->window(
 
 unsigned long nativeWindowId(const IHelpWindow& help) { return help.widget()->winId(); }
 
-IPoint keysHelpButtonInWindow(const IHelpWindow& help)
-{
+IPoint keysHelpButtonInWindow(const IHelpWindow& help) {
     const QPushButton* button = help.widget()->findChild<QPushButton*>();
     const QPoint centre = button->mapTo(help.widget(), button->rect().center());
     return IPoint(centre.x(), centre.y());

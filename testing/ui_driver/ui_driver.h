@@ -58,7 +58,9 @@ private:
 // The window with `id` among the windows inside `root` (root itself included); null if none.
 IWindow* findWindow(IWindow* root, unsigned long id);
 template <class Window>
-Window* findWindowAs(IWindow* root, unsigned long id) { return dynamic_cast<Window*>(findWindow(root, id)); }
+Window* findWindowAs(IWindow* root, unsigned long id) {
+    return dynamic_cast<Window*>(findWindow(root, id));
+}
 
 // Visible top-level frames with `id`, oldest first.
 std::vector<IFrameWindow*> visibleFrames(unsigned long id);

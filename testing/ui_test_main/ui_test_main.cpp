@@ -5,8 +5,7 @@
 
 #include "application.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     testing::InitGoogleTest(&argc, argv);
     IApplication::current().setArgs(argc, argv);
@@ -14,7 +13,4 @@ int main(int argc, char** argv)
 }
 
 // Memory that the system's font library keeps for the whole process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

@@ -26,9 +26,9 @@ bool readMessage(AreaHandle& area, std::int64_t number, Message& out) {
     if (!message) return false;
     out.text.assign(message->messageTextLength() + 1, '\0');
     out.control.assign(message->messageControlLength() + 1, '\0');
-    std::int64_t got = message->readMessage(&out.header, 0, static_cast<std::uint32_t>(out.text.size()),
-                                            out.text.data(), static_cast<std::uint32_t>(out.control.size()),
-                                            out.control.data());
+    std::int64_t got =
+        message->readMessage(&out.header, 0, static_cast<std::uint32_t>(out.text.size()), out.text.data(),
+                             static_cast<std::uint32_t>(out.control.size()), out.control.data());
     if (got < 0) return false;
     out.text.resize(static_cast<std::size_t>(got));
     return true;
@@ -67,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!area) return 0;
     // A base maximum makes adding delete old messages; then numbers move.
     std::size_t dataStart = 3 + written.indexSize;
-    bool trims = size - dataStart < 128 || (data[dataStart + 124] | data[dataStart + 125] | data[dataStart + 126] |
-                                            data[dataStart + 127]) != 0;
+    bool trims = size - dataStart < 128 ||
+                 (data[dataStart + 124] | data[dataStart + 125] | data[dataStart + 126] | data[dataStart + 127]) != 0;
     std::map<std::uint32_t, std::string> before = readable(*area);
     for (std::size_t i = 0; i < 3; ++i) add(*area, std::string(1 + (lengths * (i + 7)) % 400, 'n'));
     std::map<std::uint32_t, std::string> after = readable(*area);

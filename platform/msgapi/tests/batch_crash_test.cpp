@@ -114,7 +114,8 @@ protected:
     void verify(const std::string& where) {
         SCOPED_TRACE(where);
         std::vector<std::string> faults;
-        for (const auto& [path, format] : {std::pair(source(), GetParam().from), std::pair(destination(), GetParam().to)})
+        for (const auto& [path, format] :
+             {std::pair(source(), GetParam().from), std::pair(destination(), GetParam().to)})
             if (format == AREA_FORMAT_SQUISH) checkChainEnd(path, faults);
         std::map<std::string, int> inSource = subjects(source(), GetParam().from, faults);
         std::map<std::string, int> inDestination = subjects(destination(), GetParam().to, faults);
@@ -179,15 +180,14 @@ TEST_P(BatchCrashTest, KilledAtEveryCallLosesNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Batches, BatchCrashTest,
-    ::testing::Values(Case{"Squish_to_Squish_by_1", AREA_FORMAT_SQUISH, AREA_FORMAT_SQUISH, 1},
-                      Case{"Squish_to_Squish_by_3", AREA_FORMAT_SQUISH, AREA_FORMAT_SQUISH, 3},
-                      Case{"Squish_to_Squish_by_17", AREA_FORMAT_SQUISH, AREA_FORMAT_SQUISH, 17},
-                      Case{"Squish_to_Msg_by_3", AREA_FORMAT_SQUISH, AREA_FORMAT_MSG, 3},
-                      Case{"Msg_to_Squish_by_3", AREA_FORMAT_MSG, AREA_FORMAT_SQUISH, 3},
-                      Case{"Msg_to_Squish_by_17", AREA_FORMAT_MSG, AREA_FORMAT_SQUISH, 17},
-                      Case{"Msg_to_Msg_by_3", AREA_FORMAT_MSG, AREA_FORMAT_MSG, 3}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Batches, BatchCrashTest,
+                         ::testing::Values(Case{"Squish_to_Squish_by_1", AREA_FORMAT_SQUISH, AREA_FORMAT_SQUISH, 1},
+                                           Case{"Squish_to_Squish_by_3", AREA_FORMAT_SQUISH, AREA_FORMAT_SQUISH, 3},
+                                           Case{"Squish_to_Squish_by_17", AREA_FORMAT_SQUISH, AREA_FORMAT_SQUISH, 17},
+                                           Case{"Squish_to_Msg_by_3", AREA_FORMAT_SQUISH, AREA_FORMAT_MSG, 3},
+                                           Case{"Msg_to_Squish_by_3", AREA_FORMAT_MSG, AREA_FORMAT_SQUISH, 3},
+                                           Case{"Msg_to_Squish_by_17", AREA_FORMAT_MSG, AREA_FORMAT_SQUISH, 17},
+                                           Case{"Msg_to_Msg_by_3", AREA_FORMAT_MSG, AREA_FORMAT_MSG, 3}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -115,18 +115,34 @@ protected:
         std::string r = root_.path().string();
         writeFileBytes(root_.file("cm.prefs"),
                        "SYSOP \"Test Sysop\"\n"
-                       "LOGFILE \"" + r + "/cm.log\"\nLOGLEVEL 5\n"
-                       "DUPEFILE \"" + r + "/dupes\" 200\nDUPEMODE IGNORE\nDEFAULTZONE 2\n"
-                       "INBOUND \"" + r + "/inb\"\nOUTBOUND \"" + r + "/outb\"\n"
-                       "TEMPDIR \"" + r + "/tmp\"\nCREATEPKTDIR \"" + r + "/tmp\"\n"
-                       "PACKETDIR \"" + r + "/outb\"\nSTATSFILE \"" + r + "/stats\"\n"
-                       "IMPORTSEENBY\nMSG_HIGHWATER\nAKA 2:200/108.7\n"
-                       "NODE 2:200/100.0 \"\" \"\" PACKNETMAIL\n"
-                       "ROUTE \"*:*/*.*\" \"2:200/100.0\" 2:200/108.7\n"
-                       "NETMAIL \"NETMAIL\" 2:200/108.7 MSG \"" + r + "/netmail\"\n"
-                       "AREA \"BAD\" 2:200/108.7 MSG \"" + r + "/bad\"\n"
-                       "AREA \"TEST.ECHO\" 2:200/108.7 MSG \"" + r + "/echo\"\n"
-                       "EXPORT %2:200/100.0\n");
+                       "LOGFILE \"" +
+                           r +
+                           "/cm.log\"\nLOGLEVEL 5\n"
+                           "DUPEFILE \"" +
+                           r +
+                           "/dupes\" 200\nDUPEMODE IGNORE\nDEFAULTZONE 2\n"
+                           "INBOUND \"" +
+                           r + "/inb\"\nOUTBOUND \"" + r +
+                           "/outb\"\n"
+                           "TEMPDIR \"" +
+                           r + "/tmp\"\nCREATEPKTDIR \"" + r +
+                           "/tmp\"\n"
+                           "PACKETDIR \"" +
+                           r + "/outb\"\nSTATSFILE \"" + r +
+                           "/stats\"\n"
+                           "IMPORTSEENBY\nMSG_HIGHWATER\nAKA 2:200/108.7\n"
+                           "NODE 2:200/100.0 \"\" \"\" PACKNETMAIL\n"
+                           "ROUTE \"*:*/*.*\" \"2:200/100.0\" 2:200/108.7\n"
+                           "NETMAIL \"NETMAIL\" 2:200/108.7 MSG \"" +
+                           r +
+                           "/netmail\"\n"
+                           "AREA \"BAD\" 2:200/108.7 MSG \"" +
+                           r +
+                           "/bad\"\n"
+                           "AREA \"TEST.ECHO\" 2:200/108.7 MSG \"" +
+                           r +
+                           "/echo\"\n"
+                           "EXPORT %2:200/100.0\n");
         ApiInfo info;
         info.defaultZone = 2;
         startMessageApi(info);
@@ -190,8 +206,10 @@ TEST_F(CrashmailInterop, TheLibraryReadsEveryFieldOfTossedMessages) {
     netmail.to = "Test Sysop";
     netmail.from = "Remote Person";
     netmail.subject = "Hello netmail";
-    netmail.text = "\x01INTL 2:200/108 1:100/5\r\x01" "FMPT 3\r\x01TOPT 7\r\x01MSGID: 1:100/5.3 12345678\r"
-                   "First line\rSecond line\r";
+    netmail.text =
+        "\x01INTL 2:200/108 1:100/5\r\x01"
+        "FMPT 3\r\x01TOPT 7\r\x01MSGID: 1:100/5.3 12345678\r"
+        "First line\rSecond line\r";
     PackedMessage echo;
     echo.origNode = 100;
     echo.destNode = 108;
@@ -201,8 +219,9 @@ TEST_F(CrashmailInterop, TheLibraryReadsEveryFieldOfTossedMessages) {
     echo.to = "All";
     echo.from = "Echo Writer";
     echo.subject = "Echo subject";
-    echo.text = "AREA:TEST.ECHO\r\x01MSGID: 2:200/100 abcdef01\rEcho body\r--- test\r"
-                " * Origin: test (2:200/100)\rSEEN-BY: 200/100\r\x01PATH: 200/100\r";
+    echo.text =
+        "AREA:TEST.ECHO\r\x01MSGID: 2:200/100 abcdef01\rEcho body\r--- test\r"
+        " * Origin: test (2:200/100)\rSEEN-BY: 200/100\r\x01PATH: 200/100\r";
     writeFileBytes(root_.file("inb/0000abcd.pkt"), packetHeader() + packed(netmail) + packed(echo) + '\0' + '\0');
     ASSERT_EQ(run({"TOSS", "NOSECURITY"}), 0) << readFileBytes(root_.file("crashmail.out"));
 
@@ -232,7 +251,8 @@ TEST_F(CrashmailInterop, TheLibraryReadsEveryFieldOfTossedMessages) {
     EXPECT_EQ(h.destination.node, 108);
     EXPECT_EQ(h.destination.point, 7);
     EXPECT_EQ(std::string(control.data(), control.size()),
-              "\x01INTL 2:200/108 1:100/5\x01" "FMPT 3\x01TOPT 7\x01MSGID: 1:100/5.3 12345678");
+              "\x01INTL 2:200/108 1:100/5\x01"
+              "FMPT 3\x01TOPT 7\x01MSGID: 1:100/5.3 12345678");
     EXPECT_EQ(std::string(text.data(), text.size()), "First line\rSecond line\r");
 
     auto echoArea = openMsgArea(area("echo").c_str(), AREA_EXISTING);
@@ -281,7 +301,10 @@ TEST_F(CrashmailInterop, CrashmailExportsWhatTheLibraryWrote) {
     EXPECT_EQ(m.destNode, 5);
     EXPECT_EQ(m.attributes & ATTR_PRIVATE, ATTR_PRIVATE);
     EXPECT_EQ(occurrences(m.text, "\x01INTL 1:100/5 2:200/108\r"), 1u);
-    EXPECT_EQ(occurrences(m.text, "\x01" "FMPT 7\r"), 1u);
+    EXPECT_EQ(occurrences(m.text,
+                          "\x01"
+                          "FMPT 7\r"),
+              1u);
     EXPECT_EQ(occurrences(m.text, "\x01TOPT 3\r"), 1u);
     EXPECT_EQ(occurrences(m.text, "\x01MSGID: 2:200/108.7 11223344\rReply text\r"), 1u);
     EXPECT_NE(readFileBytes(root_.file("crashmail.out")).find("at 1:100/5.3"), std::string::npos);

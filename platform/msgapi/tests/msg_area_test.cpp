@@ -98,9 +98,11 @@ TEST_F(MsgAreaTest, ReadsEveryFieldOfAHandMadeNetmail) {
     f.at176[1] = 0x528F;
     f.at176[2] = 0x2E22;  // arrived 2 Jan 2003
     f.at176[3] = 0x0000;
-    put(4, storedMessage(f, "\x01INTL 1:5020/2 3:5020/1\r\x01" "FMPT 3\r\x01TOPT 4\r\x01MSGID: 3:5020/1.3 1\r"
-                            "\r\nHello\rWorld\r\x01PATH: 5020/1\r\0junk after the end"
-                            + std::string(1, '\0')));
+    put(4, storedMessage(f,
+                         "\x01INTL 1:5020/2 3:5020/1\r\x01"
+                         "FMPT 3\r\x01TOPT 4\r\x01MSGID: 3:5020/1.3 1\r"
+                         "\r\nHello\rWorld\r\x01PATH: 5020/1\r\0junk after the end" +
+                             std::string(1, '\0')));
     auto area = openArea();
     ASSERT_TRUE(area);
     auto message = area->openMessage(OPEN_READ, 4);
@@ -127,7 +129,9 @@ TEST_F(MsgAreaTest, ReadsEveryFieldOfAHandMadeNetmail) {
     EXPECT_EQ(r.header.replies[0], 14u);
     EXPECT_EQ(r.header.replies[6], 7u);
     EXPECT_EQ(r.header.replies[7], 3u);
-    EXPECT_EQ(r.control, "\x01INTL 1:5020/2 3:5020/1\x01" "FMPT 3\x01TOPT 4\x01MSGID: 3:5020/1.3 1");
+    EXPECT_EQ(r.control,
+              "\x01INTL 1:5020/2 3:5020/1\x01"
+              "FMPT 3\x01TOPT 4\x01MSGID: 3:5020/1.3 1");
     EXPECT_EQ(r.text, "\r\nHello\rWorld\r\x01PATH: 5020/1\r");
 }
 
@@ -189,7 +193,9 @@ TEST_F(MsgAreaTest, WritesTheStoredLayoutByteForByte) {
     f.at176[0] = 0x2E21;
     f.at176[1] = 0x528F;
     f.at176[2] = 0x2E22;
-    std::string expected = storedMessage(f, "\x01" "FMPT 3\r\x01MSGID: 2:5020/1.3 12345678\r\x01PID: t\rHello\rWorld\r");
+    std::string expected = storedMessage(f,
+                                         "\x01"
+                                         "FMPT 3\r\x01MSGID: 2:5020/1.3 12345678\r\x01PID: t\rHello\rWorld\r");
     expected += '\0';
     EXPECT_EQ(bytesOf(2), expected);
 }
@@ -200,7 +206,9 @@ TEST_F(MsgAreaTest, RoundTripsHeaderControlAndText) {
     h.destination = {3, 300, 400, 6};
     h.replyTo = 9;
     h.replies[0] = 11;
-    std::string control = "\x01MSGID: 1:100/200.5 abcd\x01" "AREA:NOT_A_REAL_LINE";
+    std::string control =
+        "\x01MSGID: 1:100/200.5 abcd\x01"
+        "AREA:NOT_A_REAL_LINE";
     create(h, control, "Line one\rLine two\r");
     auto area = openArea();
     auto message = area->openMessage(OPEN_READ, 2);
@@ -214,7 +222,10 @@ TEST_F(MsgAreaTest, RoundTripsHeaderControlAndText) {
     EXPECT_EQ(r.header.replies[0], 11u);
     EXPECT_EQ(r.header.dateWritten.date, h.dateWritten.date);
     EXPECT_EQ(r.header.dateArrived.date, h.dateArrived.date);
-    EXPECT_EQ(r.control, "\x01INTL 3:300/400 1:100/200\x01" "FMPT 5\x01TOPT 6" + control);
+    EXPECT_EQ(r.control,
+              "\x01INTL 3:300/400 1:100/200\x01"
+              "FMPT 5\x01TOPT 6" +
+                  control);
     EXPECT_EQ(r.text, "Line one\rLine two\r");
     // The AREA: item goes back as a plain line.
     EXPECT_NE(bytesOf(2).find("\rAREA:NOT_A_REAL_LINE\r"), std::string::npos);
@@ -228,17 +239,35 @@ TEST_F(MsgAreaTest, AddsAddressLinesOnlyWhereNeededAndNeverTwice) {
     } cases[] = {
         {{2, 5020, 1, 0}, {2, 5020, 2, 0}, "", ""},
         {{0, 5020, 1, 0}, {0, 5020, 2, 0}, "", ""},
-        {{2, 5020, 1, 3}, {2, 5020, 2, 0}, "", "\x01" "FMPT 3\r"},
+        {{2, 5020, 1, 3},
+         {2, 5020, 2, 0},
+         "",
+         "\x01"
+         "FMPT 3\r"},
         {{2, 5020, 1, 0}, {2, 5020, 2, 4}, "", "\x01TOPT 4\r"},
         {{1, 5020, 1, 0}, {2, 5020, 2, 0}, "", "\x01INTL 2:5020/2 1:5020/1\r"},
         {{2, 5020, 1, 0}, {3, 10, 20, 0}, "", "\x01INTL 3:10/20 2:5020/1\r"},
-        {{1, 5020, 1, 3}, {2, 5020, 2, 4}, "\x01INTL 2:5020/2 1:5020/1\x01" "FMPT 3\x01TOPT 4",
-         "\x01INTL 2:5020/2 1:5020/1\r\x01" "FMPT 3\r\x01TOPT 4\r"},
-        {{1, 5020, 1, 3}, {2, 5020, 2, 4}, "\x01TOPT 4\x01PID: x",
-         "\x01INTL 2:5020/2 1:5020/1\r\x01" "FMPT 3\r\x01TOPT 4\r\x01PID: x\r"},
-        {{2, 5020, 1, 0}, {2, 5020, 2, 0}, "\x01INTL 2:5020/2 2:5020/1\r\x01PID: y\r",
+        {{1, 5020, 1, 3},
+         {2, 5020, 2, 4},
+         "\x01INTL 2:5020/2 1:5020/1\x01"
+         "FMPT 3\x01TOPT 4",
+         "\x01INTL 2:5020/2 1:5020/1\r\x01"
+         "FMPT 3\r\x01TOPT 4\r"},
+        {{1, 5020, 1, 3},
+         {2, 5020, 2, 4},
+         "\x01TOPT 4\x01PID: x",
+         "\x01INTL 2:5020/2 1:5020/1\r\x01"
+         "FMPT 3\r\x01TOPT 4\r\x01PID: x\r"},
+        {{2, 5020, 1, 0},
+         {2, 5020, 2, 0},
+         "\x01INTL 2:5020/2 2:5020/1\r\x01PID: y\r",
          "\x01INTL 2:5020/2 2:5020/1\r\x01PID: y\r"},
-        {{2, 5020, 1, 0}, {2, 5020, 2, 0}, std::string("\x01PID: z\0\x01" "FMPT 9", 14), "\x01PID: z\r"},
+        {{2, 5020, 1, 0},
+         {2, 5020, 2, 0},
+         std::string("\x01PID: z\0\x01"
+                     "FMPT 9",
+                     14),
+         "\x01PID: z\r"},
     };
     for (const Case& c : cases) {
         MessageHeader h = sampleHeader();
@@ -260,9 +289,15 @@ TEST_F(MsgAreaTest, ReadsZonesAndPointsFromControlLines) {
         {"\x01INTL 1:999/2 3:5020/1\rBody\r", 2, 0, 2, 0},       // disagrees with the header: ignored
         {"\x01INTL 1:5020/2 3:5020/9\rBody\r", 2, 0, 2, 0},      // likewise
         {"\x01INTL 1:5020/2.7 3:5020/1.8\rBody\r", 3, 0, 1, 0},  // points in INTL do not count
-        {"\x01" "FMPT 12\r\x01TOPT 65535\rBody\r", 2, 12, 2, -1},
-        {"\x01INTL bogus\r\x01" "FMPT x\rBody\r", 2, 0, 2, 0},
-        {"Body\r\x01INTL 1:5020/2 3:5020/1\r\x01" "FMPT 3\r", 2, 0, 2, 0},  // not in the leading run
+        {"\x01"
+         "FMPT 12\r\x01TOPT 65535\rBody\r",
+         2, 12, 2, -1},
+        {"\x01INTL bogus\r\x01"
+         "FMPT x\rBody\r",
+         2, 0, 2, 0},
+        {"Body\r\x01INTL 1:5020/2 3:5020/1\r\x01"
+         "FMPT 3\r",
+         2, 0, 2, 0},  // not in the leading run
     };
     for (const Case& c : cases) {
         put(7, storedMessage(StoredFields(), c.body + std::string(1, '\0')));
@@ -283,12 +318,43 @@ TEST_F(MsgAreaTest, SplitsTheLeadingRunOfControlLines) {
     } cases[] = {
         {"Plain\r", "", "Plain\r"},
         {"\r\rPlain\r", "", "\r\rPlain\r"},
-        {"\x01" "A\r\x01" "B\rText\r", "\x01" "A\x01" "B", "Text\r"},
-        {"\r\n\x01" "A\r\n\x01" "B\n\rText", "\x01" "A\x01" "B", "Text"},
-        {"\x01" "A\r\r\rText", "\x01" "A", "\r\rText"},
-        {"AREA:ECHO\r\x01" "A\rText", "\x01" "AREA:ECHO\x01" "A", "Text"},
-        {"\x01" "A", "\x01" "A", ""},
-        {"\x01" "A\rText\r\x01" "B\r", "\x01" "A", "Text\r\x01" "B\r"},
+        {"\x01"
+         "A\r\x01"
+         "B\rText\r",
+         "\x01"
+         "A\x01"
+         "B",
+         "Text\r"},
+        {"\r\n\x01"
+         "A\r\n\x01"
+         "B\n\rText",
+         "\x01"
+         "A\x01"
+         "B",
+         "Text"},
+        {"\x01"
+         "A\r\r\rText",
+         "\x01"
+         "A",
+         "\r\rText"},
+        {"AREA:ECHO\r\x01"
+         "A\rText",
+         "\x01"
+         "AREA:ECHO\x01"
+         "A",
+         "Text"},
+        {"\x01"
+         "A",
+         "\x01"
+         "A",
+         ""},
+        {"\x01"
+         "A\rText\r\x01"
+         "B\r",
+         "\x01"
+         "A",
+         "Text\r\x01"
+         "B\r"},
     };
     for (const Case& c : cases) {
         put(3, storedMessage(StoredFields(), c.body));  // no NUL: the file's end ends the text
@@ -496,9 +562,8 @@ TEST_F(MsgAreaTest, MapsIdsToFileNumbers) {
         int mode;
         std::uint32_t expected;
     } cases[] = {
-        {5, ID_EXACT, 5},    {4, ID_EXACT, 0},    {0, ID_EXACT, 0},    {9, ID_EXACT, 0},
-        {5, ID_LASTREAD, 5}, {4, ID_LASTREAD, 3}, {2, ID_LASTREAD, 0}, {100, ID_LASTREAD, 8},
-        {0, ID_LASTREAD, 0},
+        {5, ID_EXACT, 5},    {4, ID_EXACT, 0},    {0, ID_EXACT, 0},      {9, ID_EXACT, 0},    {5, ID_LASTREAD, 5},
+        {4, ID_LASTREAD, 3}, {2, ID_LASTREAD, 0}, {100, ID_LASTREAD, 8}, {0, ID_LASTREAD, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(area->messageNumberOfId(c.id, c.mode), c.expected) << c.id;
     auto empty = openMsgArea((dir.path() / "none").string().c_str(), AREA_CREATE);
@@ -542,8 +607,7 @@ TEST_F(MsgAreaTest, WritesATextGivenInPieces) {
     EXPECT_EQ(message->writeMessage(1, nullptr, "early", 5, 5, 0, nullptr), -1);
     MessageHeader h = sampleHeader();
     std::string control = "\x01PID: t";
-    ASSERT_EQ(message->writeMessage(0, &h, nullptr, 0, 11, static_cast<std::uint32_t>(control.size()),
-                                    control.data()),
+    ASSERT_EQ(message->writeMessage(0, &h, nullptr, 0, 11, static_cast<std::uint32_t>(control.size()), control.data()),
               0);
     EXPECT_EQ(message->messageTextLength(), 11u);
     ASSERT_EQ(message->writeMessage(1, nullptr, "Note\r", 5, 11, 0, nullptr), 0);
@@ -555,7 +619,7 @@ TEST_F(MsgAreaTest, WritesATextGivenInPieces) {
 
 TEST_F(MsgAreaTest, BoundsNamesAndTextsOfBrokenFiles) {
     StoredFields f;
-    f.from = std::string(36, 'F');     // no NUL
+    f.from = std::string(36, 'F');  // no NUL
     f.to = std::string(36, 'T');
     f.subject = std::string(72, 'S');
     f.dateText = std::string(20, '9');

@@ -83,9 +83,9 @@ protected:
         auto area = open(AREA_CREATE);
         ASSERT_TRUE(area);
         for (int i = 1; i <= count; ++i)
-            ASSERT_EQ(addMessage(*area, makeHeader("From", "M" + std::to_string(i), "S"), "",
-                                 "text " + std::to_string(i)),
-                      0);
+            ASSERT_EQ(
+                addMessage(*area, makeHeader("From", "M" + std::to_string(i), "S"), "", "text " + std::to_string(i)),
+                0);
     }
 
     std::string toNameOf(AreaHandle& area, std::int64_t number) {
@@ -397,8 +397,8 @@ TEST_F(SquishAreaTest, FindsNumbersOfIdsExactlyAndForLastread) {
         int mode;
         std::uint32_t number;
     } cases[] = {
-        {1, ID_EXACT, 1}, {3, ID_EXACT, 2},    {5, ID_EXACT, 4},    {2, ID_EXACT, 0},
-        {6, ID_EXACT, 0}, {0, ID_EXACT, 0},    {2, ID_LASTREAD, 1}, {3, ID_LASTREAD, 2},
+        {1, ID_EXACT, 1},    {3, ID_EXACT, 2},    {5, ID_EXACT, 4},     {2, ID_EXACT, 0},
+        {6, ID_EXACT, 0},    {0, ID_EXACT, 0},    {2, ID_LASTREAD, 1},  {3, ID_LASTREAD, 2},
         {6, ID_LASTREAD, 4}, {0, ID_LASTREAD, 0}, {99, ID_LASTREAD, 4},
     };
     for (const Case& c : cases) EXPECT_EQ(area->messageNumberOfId(c.id, c.mode), c.number) << c.id << " " << c.mode;

@@ -72,8 +72,8 @@ std::unique_ptr<AreaHandle> openArea(const Area& area) {
 }
 
 int add(AreaHandle& area, int tag) {
-    return addMessage(area, makeHeader("From", "To", "s" + std::to_string(tag)), "\x01MSGID: 1:1/1 " + std::to_string(tag),
-                      textOf(tag));
+    return addMessage(area, makeHeader("From", "To", "s" + std::to_string(tag)),
+                      "\x01MSGID: 1:1/1 " + std::to_string(tag), textOf(tag));
 }
 
 // What a job did as the library reported it: tags written to the
@@ -261,22 +261,30 @@ protected:
 
 TEST_F(SquishCrashTest, AppendingIntoANewBase) {
     Area area = squish("new");
-    Scenario scenario{"append", {area}, [&] { clear(area); },
-                      [&](Outcome& outcome) { deleteAndAdd(area, [](int) { return false; }, {1, 2, 3, 4, 5}, outcome); },
+    Scenario scenario{"append",
+                      {area},
+                      [&] { clear(area); },
+                      [&](Outcome& outcome) {
+                          deleteAndAdd(
+                              area, [](int) { return false; }, {1, 2, 3, 4, 5}, outcome);
+                      },
                       {}};
     runEverywhere(scenario);
 }
 
 TEST_F(SquishCrashTest, ReusingFreedFramesAndDeletingMore) {
     Area area = squish("reuse");
-    Scenario scenario{"reuse and delete", {area},
+    Scenario scenario{"reuse and delete",
+                      {area},
                       [&] {
                           fill(area, 1, 30);
                           Outcome ignored;
-                          deleteAndAdd(area, [](int tag) { return tag % 3 != 0; }, {}, ignored);
+                          deleteAndAdd(
+                              area, [](int tag) { return tag % 3 != 0; }, {}, ignored);
                       },
                       [&](Outcome& outcome) {
-                          deleteAndAdd(area, [](int tag) { return tag % 6 == 0; }, {40, 41, 42, 43, 44, 45}, outcome);
+                          deleteAndAdd(
+                              area, [](int tag) { return tag % 6 == 0; }, {40, 41, 42, 43, 44, 45}, outcome);
                       },
                       {3, 9, 15, 21, 27}};
     runEverywhere(scenario);
@@ -284,8 +292,14 @@ TEST_F(SquishCrashTest, ReusingFreedFramesAndDeletingMore) {
 
 TEST_F(SquishCrashTest, KillingEveryMessage) {
     Area area = squish("kill");
-    Scenario scenario{"kill all", {area}, [&] { fill(area, 1, 40); },
-                      [&](Outcome& outcome) { deleteAndAdd(area, [](int) { return true; }, {}, outcome); }, {}};
+    Scenario scenario{"kill all",
+                      {area},
+                      [&] { fill(area, 1, 40); },
+                      [&](Outcome& outcome) {
+                          deleteAndAdd(
+                              area, [](int) { return true; }, {}, outcome);
+                      },
+                      {}};
     runEverywhere(scenario);
 }
 
@@ -304,16 +318,19 @@ TEST_P(SquishCrashMoveTest, MovingBetweenFormats) {
     const FormatPair& pair = GetParam();
     Area from{dir_.file("from"), pair.from};
     Area to{dir_.file("to"), pair.to};
-    Scenario scenario{pair.name, {from, to},
+    Scenario scenario{pair.name,
+                      {from, to},
                       [&] {
                           fill(from, 1, 15);
                           fill(to, 100, 3);
                           // A few holes in the destination, to be reused.
                           Outcome ignored;
                           if (to.format == AREA_FORMAT_SQUISH)
-                              deleteAndAdd(to, [](int tag) { return tag == 101; }, {}, ignored);
+                              deleteAndAdd(
+                                  to, [](int tag) { return tag == 101; }, {}, ignored);
                       },
-                      [&](Outcome& outcome) { moveAll(from, to, outcome); }, range(1, 15)};
+                      [&](Outcome& outcome) { moveAll(from, to, outcome); },
+                      range(1, 15)};
     runEverywhere(scenario);
 }
 

@@ -52,12 +52,8 @@ void moveAll(AreaHandle& from, AreaHandle& to) {
         auto b = openMessageArea(IString(second), AREA_CREATE, AREA_FORMAT_SQUISH);
         if (!a || !b) _exit(2);
         switch (random() % 4) {
-        case 0:
-            moveAll(*a, *b);
-            break;
-        case 1:
-            moveAll(*b, *a);
-            break;
+        case 0: moveAll(*a, *b); break;
+        case 1: moveAll(*b, *a); break;
         case 2:
             for (int i = 0; i < 20 && a->highestMessage() < 200; ++i) add(*a, nextTag++);
             break;

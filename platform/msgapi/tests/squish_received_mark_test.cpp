@@ -136,7 +136,9 @@ TEST_P(ReceivedMark, HeaderAndIndexAgreeAfterAFaultAtEachCall) {
 }
 
 std::string faultName(FileFault fault) {
-    return fault == FileFault::IO_ERROR ? "OneFailedCall" : fault == FileFault::NO_SPACE ? "FailingFromThatCallOn" : "Killed";
+    return fault == FileFault::IO_ERROR   ? "OneFailedCall"
+           : fault == FileFault::NO_SPACE ? "FailingFromThatCallOn"
+                                          : "Killed";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFault, ReceivedMark,

@@ -82,7 +82,9 @@ class SquishTombstoneTest : public ::testing::TestWithParam<Case> {
 protected:
     std::string base() const { return dir_.file("area"); }
 
-    std::unique_ptr<AreaHandle> open() { return openMessageArea(IString(base().c_str()), AREA_CREATE, AREA_FORMAT_SQUISH); }
+    std::unique_ptr<AreaHandle> open() {
+        return openMessageArea(IString(base().c_str()), AREA_CREATE, AREA_FORMAT_SQUISH);
+    }
 
     bool killed(int tag) const { return (tag % 3 == 0) != GetParam().killMost; }
 

@@ -40,6 +40,6 @@ TEST(Clock, NowIsTheLocalTime) {
     };
     bool found = false;
     for (std::time_t second = before; second <= after && !found; ++second) found = isLocalTimeOf(second);
-    EXPECT_TRUE(found) << formatDateTime(now, "%Y-%m-%d %H:%M:%S").str() << " is not the time between "
-                       << before << " and " << after;
+    EXPECT_TRUE(found) << formatDateTime(now, "%Y-%m-%d %H:%M:%S").str() << " is not the time between " << before
+                       << " and " << after;
 }

@@ -24,7 +24,8 @@ struct Neighbour {
 };
 
 const Neighbour NEIGHBOURS[] = {
-    {"<file>.tmp as a hard link of the file", [](const std::string& file) { fs::create_hard_link(file, file + ".tmp"); }},
+    {"<file>.tmp as a hard link of the file",
+     [](const std::string& file) { fs::create_hard_link(file, file + ".tmp"); }},
     {"a foreign <file>.tmp", [](const std::string& file) { writeFileBytes(file + ".tmp", "the user's own notes"); }},
 };
 
@@ -46,8 +47,7 @@ TEST(ReplaceFileContents, KeepsPermissionsOfTheEarlierFile) {
     writeFileBytes(name, "old");
     fs::permissions(name, fs::perms::owner_read | fs::perms::owner_write);
     ASSERT_TRUE(replaceFileContents(name, "new"));
-    EXPECT_EQ(fs::status(name).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(name).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(ReplaceFileContents, WritesThroughALinkToTheFileItNames) {

@@ -72,9 +72,7 @@ int exitCodeOf(pid_t child) {
 
 }  // namespace
 
-TEST(Keyboard, WithoutATerminalDoesNotWait) {
-    EXPECT_EQ(exitCodeOf(startWaitingChild("/dev/null")), 0);
-}
+TEST(Keyboard, WithoutATerminalDoesNotWait) { EXPECT_EQ(exitCodeOf(startWaitingChild("/dev/null")), 0); }
 
 TEST(Keyboard, WaitsForAKeyAndLeavesItUnread) {
     int master = posix_openpt(O_RDWR | O_NOCTTY);

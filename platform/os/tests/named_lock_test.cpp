@@ -90,8 +90,7 @@ struct LockInPlace {
 TEST_F(NamedLockTest, AnythingButAPrivateFileOfTheUsersIsAnError) {
     SKIP_UNLESS_ROOT();
     const LockInPlace plantings[] = {
-        {"FIFO", [](const std::string& path, const OtherUser&) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
-         EINVAL},
+        {"FIFO", [](const std::string& path, const OtherUser&) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, EINVAL},
         {"another user's FIFO",
          [](const std::string& path, const OtherUser& user) {
              ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
@@ -106,13 +105,15 @@ TEST_F(NamedLockTest, AnythingButAPrivateFileOfTheUsersIsAnError) {
              user.give(path);
          },
          ELOOP},
-        {"another user's file", [](const std::string& path, const OtherUser& user) {
+        {"another user's file",
+         [](const std::string& path, const OtherUser& user) {
              writeFileBytes(path, "");
              chmod(path.c_str(), 0600);
              user.give(path);
          },
          EPERM},
-        {"own file that others may open", [](const std::string& path, const OtherUser&) {
+        {"own file that others may open",
+         [](const std::string& path, const OtherUser&) {
              writeFileBytes(path, "");
              chmod(path.c_str(), 0644);
          },

@@ -70,28 +70,24 @@ std::string statusText(const std::string& path) {
 
 TEST_F(SafeOpenTest, AnotherUsersLinksAndFilesLeadNowhereElse) {
     const Planting plantings[] = {
-        {"link to a file of root's", [](SafeOpenTest& t) { t.link("../secret/file", "home/log"); }, "home/log",
-         EPERM},
-        {"link to a missing file in root's directory",
-         [](SafeOpenTest& t) { t.link("../secret/new", "home/log"); }, "home/log", EPERM},
-        {"link to a directory of root's on the way",
-         [](SafeOpenTest& t) { t.link("../secret", "home/sub"); }, "home/sub/new", EPERM},
+        {"link to a file of root's", [](SafeOpenTest& t) { t.link("../secret/file", "home/log"); }, "home/log", EPERM},
+        {"link to a missing file in root's directory", [](SafeOpenTest& t) { t.link("../secret/new", "home/log"); },
+         "home/log", EPERM},
+        {"link to a directory of root's on the way", [](SafeOpenTest& t) { t.link("../secret", "home/sub"); },
+         "home/sub/new", EPERM},
         {"chain of the user's links ending at root's file",
          [](SafeOpenTest& t) {
              t.link("second", "home/log");
              t.link(t.dir.file("secret/file"), "home/second");
          },
          "home/log", EPERM},
-        {"link of the user's to a device", [](SafeOpenTest& t) { t.link("/dev/null", "home/log"); }, "home/log",
+        {"link of the user's to a device", [](SafeOpenTest& t) { t.link("/dev/null", "home/log"); }, "home/log", EPERM},
+        {"second name of root's file",
+         [](SafeOpenTest& t) { fs::create_hard_link(t.dir.file("secret/file"), t.dir.file("home/log")); }, "home/log",
          EPERM},
-        {"second name of root's file", [](SafeOpenTest& t) {
-             fs::create_hard_link(t.dir.file("secret/file"), t.dir.file("home/log"));
-         },
-         "home/log", EPERM},
-        {"FIFO without a reader",
-         [](SafeOpenTest& t) { ASSERT_EQ(mkfifo(t.dir.file("home/log").c_str(), 0666), 0); }, "home/log", ENXIO},
-        {"root's link to a device", [](SafeOpenTest& t) { t.link("/dev/null", "home/log", false); }, "home/log",
-         ENXIO},
+        {"FIFO without a reader", [](SafeOpenTest& t) { ASSERT_EQ(mkfifo(t.dir.file("home/log").c_str(), 0666), 0); },
+         "home/log", ENXIO},
+        {"root's link to a device", [](SafeOpenTest& t) { t.link("/dev/null", "home/log", false); }, "home/log", ENXIO},
         {"directory", [](SafeOpenTest& t) { fs::create_directory(t.dir.file("home/log")); }, "home/log", EISDIR},
         {"loop of links", [](SafeOpenTest& t) { t.link("log", "home/log"); }, "home/log", ELOOP},
     };

@@ -32,8 +32,7 @@ namespace {
 // configurator's pages are built: a canvas that is its own handler.
 class RecordingPage : public ICanvas, public ICommandHandler, public ISelectHandler, public IEditHandler {
 public:
-    RecordingPage() : ICanvas(1001, nullptr, nullptr, IRectangle(0, 0, 400, 300))
-    {
+    RecordingPage() : ICanvas(1001, nullptr, nullptr, IRectangle(0, 0, 400, 300)) {
         ICommandHandler::handleEventsFor(this);
         ISelectHandler::handleEventsFor(this);
         IEditHandler::handleEventsFor(this);
@@ -47,15 +46,13 @@ protected:
     bool edit(IControlEvent& event) override { return note("edit", event); }
 
 private:
-    bool note(const char* kind, const IEvent& event)
-    {
+    bool note(const char* kind, const IEvent& event) {
         log.push_back(std::string(kind) + ":" + std::to_string(event.parameter1().number1()));
         return true;
     }
 };
 
-TEST(ComboBox, SelectionByTheProgramAlwaysRaisesSelected)
-{
+TEST(ComboBox, SelectionByTheProgramAlwaysRaisesSelected) {
     RecordingPage page;
     IComboBox combo(4114, &page, &page, IRectangle(5, 50, 200, 290));
     combo.addAsLast("first");
@@ -74,8 +71,7 @@ TEST(ComboBox, SelectionByTheProgramAlwaysRaisesSelected)
     EXPECT_EQ(page.log.size(), 2u);
 }
 
-TEST(ComboBox, SelectionByTheUserRaisesSelected)
-{
+TEST(ComboBox, SelectionByTheUserRaisesSelected) {
     RecordingPage page;
     page.widget()->show();
     IComboBox combo(6101, &page, &page, IRectangle(5, 50, 200, 290));
@@ -88,12 +84,10 @@ TEST(ComboBox, SelectionByTheUserRaisesSelected)
     EXPECT_EQ(page.log, std::vector<std::string>{"selected:6101"});
 }
 
-TEST(ComboBox, TextsLinesAndSearch)
-{
+TEST(ComboBox, TextsLinesAndSearch) {
     RecordingPage page;
     IComboBox combo(1, &page, &page, IRectangle(5, 50, 200, 290));
-    for (const char* line : {"Net", "ECHO", "Echo", "Echo"})
-        combo.addAsLast(line);
+    for (const char* line : {"Net", "ECHO", "Echo", "Echo"}) combo.addAsLast(line);
     EXPECT_EQ(combo.count(), 4);
     EXPECT_EQ(combo.locateText("Echo"), 2);
     EXPECT_EQ(combo.locateText("Echo", 3), 3);
@@ -105,8 +99,7 @@ TEST(ComboBox, TextsLinesAndSearch)
     EXPECT_EQ(combo.itemText(1), "Other");
 }
 
-TEST(ComboBox, DropDownTakesTypingAsAnEditAndLeavesNoLineSelected)
-{
+TEST(ComboBox, DropDownTakesTypingAsAnEditAndLeavesNoLineSelected) {
     RecordingPage page;
     page.widget()->show();
     IComboBox combo(4114, &page, &page, IRectangle(5, 50, 200, 290), WS_VISIBLE | CBS_DROPDOWN | WS_TABSTOP);
@@ -124,8 +117,7 @@ TEST(ComboBox, DropDownTakesTypingAsAnEditAndLeavesNoLineSelected)
     EXPECT_EQ(page.log.size(), 1u);
 }
 
-TEST(ComboBox, DropDownKeepsTheTypedTextAndSelectsNoLineForIt)
-{
+TEST(ComboBox, DropDownKeepsTheTypedTextAndSelectsNoLineForIt) {
     RecordingPage page;
     page.widget()->show();
     QApplication::setActiveWindow(page.widget());
@@ -146,8 +138,7 @@ TEST(ComboBox, DropDownKeepsTheTypedTextAndSelectsNoLineForIt)
     }
 }
 
-TEST(EntryField, ProgramChangesRaiseNothingAndEachKeystrokeRaisesEdit)
-{
+TEST(EntryField, ProgramChangesRaiseNothingAndEachKeystrokeRaisesEdit) {
     RecordingPage page;
     page.widget()->show();
     IEntryField entry(3102, &page, &page, IRectangle(16, 90, 159, 98), WS_VISIBLE | WS_TABSTOP);
@@ -158,8 +149,7 @@ TEST(EntryField, ProgramChangesRaiseNothingAndEachKeystrokeRaisesEdit)
     EXPECT_EQ(entry.text(), "SYSOPab");
 }
 
-TEST(CheckAndRadioButtons, ProgramSelectionRaisesNothingAndClicksRaiseSelected)
-{
+TEST(CheckAndRadioButtons, ProgramSelectionRaisesNothingAndClicksRaiseSelected) {
     RecordingPage page;
     page.widget()->show();
     ICheckBox box(101, &page, &page, IRectangle(15, 65, 90, 75));
@@ -195,8 +185,7 @@ TEST(CheckAndRadioButtons, ProgramSelectionRaisesNothingAndClicksRaiseSelected)
 }
 
 // Assistive technologies hear each button as what it is.
-TEST(CheckAndRadioButtons, AreAnnouncedByTheirKind)
-{
+TEST(CheckAndRadioButtons, AreAnnouncedByTheirKind) {
     RecordingPage page;
     ICheckBox box(101, &page, &page, IRectangle(15, 65, 90, 75));
     IRadioButton first(1059, &page, &page, IRectangle(6, 11, 69, 21), WS_VISIBLE | WS_GROUP);
@@ -215,13 +204,11 @@ TEST(CheckAndRadioButtons, AreAnnouncedByTheirKind)
     }
 }
 
-TEST(ListBox, ExtendedSelectionAndSelectionEvents)
-{
+TEST(ListBox, ExtendedSelectionAndSelectionEvents) {
     RecordingPage page;
     page.widget()->show();
     IListBox list(4115, &page, &page, IRectangle(5, 25, 105, 145), WS_VISIBLE | LS_MULTIPLESEL | LS_EXTENDEDSEL);
-    for (const char* tag : {"NETMAIL", "BAD", "DUPES", "LOCAL"})
-        list.addAsLast(tag);
+    for (const char* tag : {"NETMAIL", "BAD", "DUPES", "LOCAL"}) list.addAsLast(tag);
     EXPECT_EQ(static_cast<QListWidget*>(list.widget())->selectionMode(), QAbstractItemView::ExtendedSelection);
 
     list.select(1);
@@ -245,8 +232,7 @@ TEST(ListBox, ExtendedSelectionAndSelectionEvents)
     EXPECT_EQ(page.log.front(), "selected:4115");
 }
 
-TEST(SpinButtonAndMultiLineEdit, UserChangesRaiseEditProgramChangesDoNot)
-{
+TEST(SpinButtonAndMultiLineEdit, UserChangesRaiseEditProgramChangesDoNot) {
     RecordingPage page;
     page.widget()->show();
     ISpinButton priority(5103, &page, &page, IRectangle(256, 56, 289, 68),
@@ -262,7 +248,8 @@ TEST(SpinButtonAndMultiLineEdit, UserChangesRaiseEditProgramChangesDoNot)
     EXPECT_EQ(page.log, std::vector<std::string>{"edit:5103"});
 
     page.log.clear();
-    IMultiLineEdit text(1039, &page, &page, IRectangle(7, 24, 293, 104), WS_VISIBLE | MLS_BORDER | MLS_VSCROLL | MLS_HSCROLL);
+    IMultiLineEdit text(1039, &page, &page, IRectangle(7, 24, 293, 104),
+                        WS_VISIBLE | MLS_BORDER | MLS_VSCROLL | MLS_HSCROLL);
     text.setText("one\rtwo\r\nthree");
     EXPECT_EQ(text.text(), "one\r\ntwo\r\nthree");
     EXPECT_TRUE(page.log.empty());
@@ -274,8 +261,7 @@ TEST(SpinButtonAndMultiLineEdit, UserChangesRaiseEditProgramChangesDoNot)
 
 // Tab inserts a tab into a multi-line edit; Ctrl+Tab and Ctrl+Shift+Tab move
 // the focus on to the next and the previous control.
-TEST(MultiLineEdit, TabIsATabAndCtrlTabMovesTheFocus)
-{
+TEST(MultiLineEdit, TabIsATabAndCtrlTabMovesTheFocus) {
     RecordingPage page;
     IEntryField before(1, &page, &page, IRectangle(5, 250, 200, 270), WS_VISIBLE | WS_TABSTOP);
     IMultiLineEdit text(2, &page, &page, IRectangle(5, 100, 200, 240), WS_VISIBLE | MLS_BORDER | WS_TABSTOP);
@@ -294,8 +280,7 @@ TEST(MultiLineEdit, TabIsATabAndCtrlTabMovesTheFocus)
     EXPECT_EQ(text.text(), "\t");
 }
 
-TEST(PushButton, EnterPressesTheDefaultButtonAndMnemonicsKeepTheirMark)
-{
+TEST(PushButton, EnterPressesTheDefaultButtonAndMnemonicsKeepTheirMark) {
     RecordingPage page;
     page.widget()->show();
     IEntryField entry(3102, &page, &page, IRectangle(16, 90, 159, 98), WS_VISIBLE | WS_TABSTOP);
@@ -315,8 +300,7 @@ TEST(PushButton, EnterPressesTheDefaultButtonAndMnemonicsKeepTheirMark)
     EXPECT_EQ(page.log.size(), 1u);
 }
 
-TEST(PushButton, EnterPressesTheFocusedPushButtonAndTheDefaultOnlyFromOtherControls)
-{
+TEST(PushButton, EnterPressesTheFocusedPushButtonAndTheDefaultOnlyFromOtherControls) {
     RecordingPage page;
     showActive(page.widget());
     IEntryField entry(3102, &page, &page, IRectangle(16, 90, 159, 98), WS_VISIBLE | WS_TABSTOP);
@@ -341,8 +325,7 @@ TEST(PushButton, EnterPressesTheFocusedPushButtonAndTheDefaultOnlyFromOtherContr
     }
 }
 
-TEST(PushButton, EqualMnemonicsMoveTheFocusThroughTheirButtonsAndAUniqueOnePresses)
-{
+TEST(PushButton, EqualMnemonicsMoveTheFocusThroughTheirButtonsAndAUniqueOnePresses) {
     RecordingPage page;
     IPushButton selectSource(4108, &page, &page, IRectangle(10, 10, 90, 30), WS_VISIBLE | WS_TABSTOP);
     IPushButton selectMembers(4109, &page, &page, IRectangle(100, 10, 180, 30), WS_VISIBLE | WS_TABSTOP);
@@ -370,8 +353,7 @@ TEST(PushButton, EqualMnemonicsMoveTheFocusThroughTheirButtonsAndAUniqueOnePress
 }
 
 // One canvas with each control kind, saved as a picture for a look.
-TEST(Screenshot, CanvasWithEachControlKind)
-{
+TEST(Screenshot, CanvasWithEachControlKind) {
     RecordingPage page;
     page.sizeTo(convertDialogRect(IRectangle(0, 0, 300, 178)).size());
     page.setColor(ICanvas::background, IColor(IColor::white));
@@ -381,8 +363,7 @@ TEST(Screenshot, CanvasWithEachControlKind)
     IStaticText nameLabel(107, &page, &page, at(33, 146, 71, 154));
     IEntryField name(6105, &page, &page, at(35, 136, 240, 144), WS_VISIBLE | WS_TABSTOP);
     IListBox list(4115, &page, &page, at(35, 60, 135, 130), WS_VISIBLE | LS_MULTIPLESEL | LS_EXTENDEDSEL);
-    IMultiLineEdit text(1039, &page, &page, at(140, 60, 240, 130),
-                        WS_VISIBLE | MLS_BORDER | MLS_VSCROLL | MLS_HSCROLL);
+    IMultiLineEdit text(1039, &page, &page, at(140, 60, 240, 130), WS_VISIBLE | MLS_BORDER | MLS_VSCROLL | MLS_HSCROLL);
     ICheckBox unreceived(6142, &page, &page, at(33, 44, 112, 54), WS_VISIBLE | WS_TABSTOP);
     IRadioButton onTop(1059, &page, &page, at(116, 44, 156, 54), WS_VISIBLE | WS_GROUP | WS_TABSTOP);
     IRadioButton atEnd(1069, &page, &page, at(160, 44, 251, 54));
@@ -397,8 +378,7 @@ TEST(Screenshot, CanvasWithEachControlKind)
     jobs.select(0);
     nameLabel.setText("Name");
     name.setText("Sysop");
-    for (const char* tag : {"NETMAIL", "BAD", "DUPES"})
-        list.addAsLast(tag);
+    for (const char* tag : {"NETMAIL", "BAD", "DUPES"}) list.addAsLast(tag);
     list.select(1);
     text.setText("Forwarded by TULMEX\rfrom the Forward job");
     unreceived.setText("unreceived only");

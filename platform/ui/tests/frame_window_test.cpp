@@ -34,11 +34,13 @@ const char* const tinyIcon[] = {"2 2 1 1", "x c #102030", "xx", "xx"};
 
 class FrameTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         IResourceLibrary& resources = IApplication::current().userResourceLibrary();
         resources.addString(2001, "Test frame");
-        resources.addMenu(2001, {{100, IMenuItem::submenu, "~File", {
+        resources.addMenu(2001, {{100,
+                                  IMenuItem::submenu,
+                                  "~File",
+                                  {
                                       {101, IMenuItem::item, "~Open...\tF3", {}},
                                       {65535, IMenuItem::separator, "", {}},
                                       {102, IMenuItem::item, "~Save\tF2", {}},
@@ -56,20 +58,17 @@ public:
     bool keepOpen = false;
 
 protected:
-    bool command(ICommandEvent& event) override
-    {
+    bool command(ICommandEvent& event) override {
         commands.push_back(event.commandId());
         return true;
     }
-    bool systemCommand(ICommandEvent& event) override
-    {
+    bool systemCommand(ICommandEvent& event) override {
         systemCommands.push_back(event.parameter1().number1());
         return keepOpen;
     }
 };
 
-TEST_F(FrameTest, TitleIconMenuAndAcceleratorsComeFromTheResourcesByTheFrameId)
-{
+TEST_F(FrameTest, TitleIconMenuAndAcceleratorsComeFromTheResourcesByTheFrameId) {
     IFrameWindow frame(2001, nullptr, nullptr, IRectangle(), IFrameWindow::defaultStyle() | FS_ICON | FS_ACCELTABLE);
     IMenuBar menu(2001, &frame);
     CommandLog log;
@@ -98,8 +97,7 @@ TEST_F(FrameTest, TitleIconMenuAndAcceleratorsComeFromTheResourcesByTheFrameId)
     EXPECT_EQ(log.commands, (std::vector<unsigned long>{102, 101, 102}));
 }
 
-TEST_F(FrameTest, FrameIsPlacedOnTheScreenFromItsLowerLeftAndSizedForItsClient)
-{
+TEST_F(FrameTest, FrameIsPlacedOnTheScreenFromItsLowerLeftAndSizedForItsClient) {
     IFrameWindow frame(2001, nullptr, nullptr);
     IMenuBar menu(2001, &frame);
     ICanvas client(2002, &frame, &frame, IRectangle(0, 0, 200, 100));
@@ -113,8 +111,7 @@ TEST_F(FrameTest, FrameIsPlacedOnTheScreenFromItsLowerLeftAndSizedForItsClient)
     EXPECT_EQ(frame.mainWindow()->geometry(), QRect(10, screenHeight - 150, 300, 150));
 }
 
-TEST_F(FrameTest, ModalLoopEndsWithTheDismissResultOrTwoOnClose)
-{
+TEST_F(FrameTest, ModalLoopEndsWithTheDismissResultOrTwoOnClose) {
     IFrameWindow dialog(2001, nullptr, nullptr, IRectangle(0, 0, 200, 100));
     answerModal([&](QWidget* modal) {
         EXPECT_EQ(IWindow::windowFor(modal), &dialog);
@@ -129,8 +126,7 @@ TEST_F(FrameTest, ModalLoopEndsWithTheDismissResultOrTwoOnClose)
 
 // A modal frame opens with the focus on its first tab-stop control, so that
 // Enter presses the push button there at once.
-TEST_F(FrameTest, AModalFrameOpensWithTheFocusOnItsFirstTabStop)
-{
+TEST_F(FrameTest, AModalFrameOpensWithTheFocusOnItsFirstTabStop) {
     IFrameWindow dialog(2001, nullptr, nullptr, IRectangle(0, 0, 200, 100));
     ICanvas client(2001, &dialog, &dialog);
     dialog.setClient(&client);
@@ -149,8 +145,7 @@ TEST_F(FrameTest, AModalFrameOpensWithTheFocusOnItsFirstTabStop)
     EXPECT_EQ(log.commands, std::vector<unsigned long>{2});
 }
 
-TEST_F(FrameTest, EscClosesAModalFrameAsItsSystemMenuDoesAndLeavesAModelessOneOpen)
-{
+TEST_F(FrameTest, EscClosesAModalFrameAsItsSystemMenuDoesAndLeavesAModelessOneOpen) {
     IFrameWindow dialog(2001, nullptr, nullptr, IRectangle(0, 0, 200, 100));
     ICanvas client(2001, &dialog, &dialog);
     dialog.setClient(&client);
@@ -177,8 +172,7 @@ TEST_F(FrameTest, EscClosesAModalFrameAsItsSystemMenuDoesAndLeavesAModelessOneOp
     EXPECT_EQ(log.systemCommands.size(), 2u);
 }
 
-TEST_F(FrameTest, AModalFrameIsADialogOfItsOwnerThatBlocksTheOwnersWindows)
-{
+TEST_F(FrameTest, AModalFrameIsADialogOfItsOwnerThatBlocksTheOwnersWindows) {
     IFrameWindow owner(2001, nullptr, nullptr, IRectangle(0, 0, 300, 200));
     ICanvas ownerClient(2001, &owner, &owner);
     owner.setClient(&ownerClient);
@@ -217,8 +211,7 @@ TEST_F(FrameTest, AModalFrameIsADialogOfItsOwnerThatBlocksTheOwnersWindows)
     EXPECT_EQ(log.commands, (std::vector<unsigned long>{101, 102}));
 }
 
-TEST_F(FrameTest, SystemCloseAsksTheHandlersFirstAndAClosedFrameIsDeleted)
-{
+TEST_F(FrameTest, SystemCloseAsksTheHandlersFirstAndAClosedFrameIsDeleted) {
     auto* frame = new IFrameWindow(2001, nullptr, nullptr, IRectangle(0, 0, 200, 100));
     frame->setAutoDeleteObject();
     QPointer<QWidget> widget = frame->widget();
@@ -238,8 +231,7 @@ TEST_F(FrameTest, SystemCloseAsksTheHandlersFirstAndAClosedFrameIsDeleted)
     EXPECT_TRUE(widget.isNull());
 }
 
-TEST_F(FrameTest, CloseByTheProgramRaisesNoSystemCommand)
-{
+TEST_F(FrameTest, CloseByTheProgramRaisesNoSystemCommand) {
     IFrameWindow frame(2001, nullptr, nullptr, IRectangle(0, 0, 200, 100));
     CommandLog log;
     log.handleEventsFor(&frame);
@@ -250,8 +242,7 @@ TEST_F(FrameTest, CloseByTheProgramRaisesNoSystemCommand)
     EXPECT_EQ(frame.widget(), nullptr);
 }
 
-TEST_F(FrameTest, TitleJoinsObjectAndViewText)
-{
+TEST_F(FrameTest, TitleJoinsObjectAndViewText) {
     IFrameWindow frame(2001, nullptr, nullptr);
     ITitle title(&frame, "Corvander/2");
     EXPECT_EQ(frame.titleText(), "Corvander/2");
@@ -259,8 +250,7 @@ TEST_F(FrameTest, TitleJoinsObjectAndViewText)
     EXPECT_EQ(frame.titleText(), "Corvander/2 - tulm2.cfg");
 }
 
-TEST_F(FrameTest, MessageBoxShowsTheOwnersTitleUnlessGivenOneAndReturnsTheAnswer)
-{
+TEST_F(FrameTest, MessageBoxShowsTheOwnersTitleUnlessGivenOneAndReturnsTheAnswer) {
     IFrameWindow frame(2001, nullptr, nullptr, IRectangle(0, 0, 200, 100));
     ICanvas client(2002, &frame, &frame);
     frame.setClient(&client);
@@ -279,8 +269,7 @@ TEST_F(FrameTest, MessageBoxShowsTheOwnersTitleUnlessGivenOneAndReturnsTheAnswer
     EXPECT_EQ(title, "IAccessError");
 }
 
-TEST_F(FrameTest, FileDialogReturnsTheChosenFullNameOrNothingOnCancel)
-{
+TEST_F(FrameTest, FileDialogReturnsTheChosenFullNameOrNothingOnCancel) {
     TempDir dir;
     IFrameWindow frame(2001, nullptr, nullptr, IRectangle(0, 0, 200, 100));
     const std::string chosen = dir.file("tulm2.cfg");
@@ -308,10 +297,10 @@ TEST_F(FrameTest, FileDialogReturnsTheChosenFullNameOrNothingOnCancel)
 
 namespace {
 
-TEST_F(FrameTest, ModalDialogWithShellPositionIsCentredOverItsOwner)
-{
+TEST_F(FrameTest, ModalDialogWithShellPositionIsCentredOverItsOwner) {
     IFrameWindow owner(2001, nullptr, nullptr, IRectangle(100, 100, 500, 400));
-    IFrameWindow dialog(2001, nullptr, &owner, IRectangle(), FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER | FCF_SHELLPOSITION);
+    IFrameWindow dialog(2001, nullptr, &owner, IRectangle(),
+                        FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER | FCF_SHELLPOSITION);
     dialog.sizeTo(ISize(200, 100));
     answerModal([&](QWidget*) { dialog.dismiss(1); });
     dialog.showModally();
@@ -319,8 +308,7 @@ TEST_F(FrameTest, ModalDialogWithShellPositionIsCentredOverItsOwner)
     EXPECT_EQ(dialog.rect().size(), ISize(200, 100));
 }
 
-TEST_F(FrameTest, TheMessageLoopEndsWhenAFrameWithoutOwnerIsClosed)
-{
+TEST_F(FrameTest, TheMessageLoopEndsWhenAFrameWithoutOwnerIsClosed) {
     auto* mainWindow = new IFrameWindow(2001, nullptr, nullptr, IRectangle(0, 0, 200, 100));
     mainWindow->setAutoDeleteObject();
     IFrameWindow configuration(2001, nullptr, mainWindow, IRectangle(0, 0, 200, 100));

@@ -33,8 +33,7 @@ const char* const library =
 
 class HelpTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         IResourceLibrary& resources = IApplication::current().userResourceLibrary();
         resources.addHelpTable(3001, {{3016, 3777, 100}, {3018, 3779, 300}});
         resources.addHelpSubtable(3777, {{5009, 100}});
@@ -51,15 +50,13 @@ protected:
 
 class KeysHelp : public IHelpHandler {
 protected:
-    bool queryKeysHelp(IEvent& event) override
-    {
+    bool queryKeysHelp(IEvent& event) override {
         event.setResult(500);
         return true;
     }
 };
 
-TEST_F(HelpTest, LibraryReadsNumberedPanelsAndSkipsBrokenOnes)
-{
+TEST_F(HelpTest, LibraryReadsNumberedPanelsAndSkipsBrokenOnes) {
     const HelpLibrary& panels = help->library();
     EXPECT_EQ(panels.panels().size(), 5u);
     ASSERT_NE(panels.panel(310), nullptr);
@@ -72,8 +69,7 @@ TEST_F(HelpTest, LibraryReadsNumberedPanelsAndSkipsBrokenOnes)
     EXPECT_FALSE(missing.read(dir.file("absent.hlp")));
 }
 
-TEST_F(HelpTest, HelpForTheFocusFindsTheControlThenItsParentsThenTheFrame)
-{
+TEST_F(HelpTest, HelpForTheFocusFindsTheControlThenItsParentsThenTheFrame) {
     IFrameWindow mainWindow(3016, nullptr, nullptr, IRectangle(0, 0, 200, 100));
     help->associateWindow(&mainWindow);
     IFrameWindow configuration(3018, nullptr, &mainWindow, IRectangle(0, 0, 400, 300));
@@ -96,12 +92,12 @@ TEST_F(HelpTest, HelpForTheFocusFindsTheControlThenItsParentsThenTheFrame)
     name.setFocus();
     QTest::mouseClick(helpButton.widget(), Qt::LeftButton);
     EXPECT_EQ(help->currentPanel(), 310u);
-    EXPECT_TRUE(static_cast<QTextBrowser*>(help->widget()->findChild<QTextBrowser*>())->toPlainText().contains(
-        "First paragraph"));
+    EXPECT_TRUE(static_cast<QTextBrowser*>(help->widget()->findChild<QTextBrowser*>())
+                    ->toPlainText()
+                    .contains("First paragraph"));
 }
 
-TEST_F(HelpTest, GeneralHelpIsTheExtendedPanelAndKeysHelpAsksTheAssociatedWindow)
-{
+TEST_F(HelpTest, GeneralHelpIsTheExtendedPanelAndKeysHelpAsksTheAssociatedWindow) {
     IFrameWindow mainWindow(3016, nullptr, nullptr, IRectangle(0, 0, 200, 100));
     KeysHelp keys;
     keys.handleEventsFor(&mainWindow);
@@ -115,8 +111,7 @@ TEST_F(HelpTest, GeneralHelpIsTheExtendedPanelAndKeysHelpAsksTheAssociatedWindow
     EXPECT_EQ(help->currentPanel(), 500u);
 }
 
-TEST_F(HelpTest, HelpWindowStaysUsableWhileAModalFrameOrMessageBoxIsOpen)
-{
+TEST_F(HelpTest, HelpWindowStaysUsableWhileAModalFrameOrMessageBoxIsOpen) {
     IFrameWindow mainWindow(3016, nullptr, nullptr, IRectangle(0, 0, 200, 100));
     KeysHelp keys;
     keys.handleEventsFor(&mainWindow);
@@ -146,8 +141,7 @@ TEST_F(HelpTest, HelpWindowStaysUsableWhileAModalFrameOrMessageBoxIsOpen)
     IMessageBox(&mainWindow).show("Refused", IMessageBox::okButton | IMessageBox::errorIcon);
 }
 
-TEST_F(HelpTest, AFrameWithoutAnEntryGetsNoHelp)
-{
+TEST_F(HelpTest, AFrameWithoutAnEntryGetsNoHelp) {
     IFrameWindow about(3015, nullptr, nullptr, IRectangle(0, 0, 200, 100));
     help->associateWindow(&about);
     ICanvas client(3015, &about, &about);

@@ -45,15 +45,12 @@ public:
           priority(4105, this, this, IRectangle(210, 60, 260, 80), WS_VISIBLE | WS_TABSTOP),
           onlyNew(4106, this, this, IRectangle(270, 60, 390, 80), WS_VISIBLE | WS_TABSTOP),
           save(4107, this, this, IRectangle(210, 20, 280, 40), WS_VISIBLE | BS_DEFAULT | WS_TABSTOP),
-          model_(std::make_unique<std::string>("model"))
-    {
+          model_(std::make_unique<std::string>("model")) {
         ICommandHandler::handleEventsFor(this);
         ISelectHandler::handleEventsFor(this);
         IEditHandler::handleEventsFor(this);
-        for (const char* line : {"first job", "second job"})
-            jobs.addAsLast(line);
-        for (const char* tag : {"NETMAIL", "BAD", "DUPES"})
-            areas.addAsLast(tag);
+        for (const char* line : {"first job", "second job"}) jobs.addAsLast(line);
+        for (const char* tag : {"NETMAIL", "BAD", "DUPES"}) areas.addAsLast(tag);
         priority.setRange(IRange(1, 9));
     }
     ~ChattyPage() override { model_.reset(); }
@@ -72,8 +69,7 @@ protected:
     bool edit(IControlEvent&) override { return note(); }
 
 private:
-    bool note()
-    {
+    bool note() {
         if (!model_)
             ++lateNotifications;
         else
@@ -91,8 +87,7 @@ class EmitWhileGoing : public QObject {
 public:
     template <class Sender, class... Args>
     EmitWhileGoing(QWidget* widget, QObject* sender, void (Sender::*signal)(Args...), std::decay_t<Args>... args)
-        : QObject(widget)
-    {
+        : QObject(widget) {
         const int index = QMetaMethod::fromSignal(signal).methodIndex() - Sender::staticMetaObject.methodOffset();
         emit_ = [sender, index, args...]() mutable {
             void* argv[] = {nullptr, static_cast<void*>(&args)...};
@@ -105,11 +100,10 @@ private:
     std::function<void()> emit_;
 };
 
-TEST(Lifetime, ClosingAWindowWhileItsControlsEmitReachesNoPageThatIsGoing)
-{
+TEST(Lifetime, ClosingAWindowWhileItsControlsEmitReachesNoPageThatIsGoing) {
     lateNotifications = 0;
-    auto* frame = new IFrameWindow(1018, nullptr, nullptr, IRectangle(0, 0, 420, 340), IFrameWindow::defaultStyle(),
-                                   "Lifetime");
+    auto* frame =
+        new IFrameWindow(1018, nullptr, nullptr, IRectangle(0, 0, 420, 340), IFrameWindow::defaultStyle(), "Lifetime");
     frame->setAutoDeleteObject();
     auto* page = new ChattyPage(frame);
     page->setAutoDeleteObject();

@@ -23,16 +23,12 @@ using Turn = std::pair<unsigned long, unsigned long>;  // new page, previous pag
 
 class RecordingNotebook : public INotebook, public IPageHandler {
 public:
-    explicit RecordingNotebook(IWindow* frame) : INotebook(1017, frame, frame)
-    {
-        IPageHandler::handleEventsFor(this);
-    }
+    explicit RecordingNotebook(IWindow* frame) : INotebook(1017, frame, frame) { IPageHandler::handleEventsFor(this); }
     std::vector<Turn> turns;
     std::vector<IWindow*> windowsSeen;
 
 protected:
-    bool pageSelected(IPageSelectEvent& event) override
-    {
+    bool pageSelected(IPageSelectEvent& event) override {
         turns.emplace_back(event.pageHandle().asUnsigned(), event.previousTopPageHandle().asUnsigned());
         windowsSeen.push_back(window(event.pageHandle()));
         return true;
@@ -47,34 +43,30 @@ struct TestPage {
 };
 
 const TestPage testPages[] = {
-    {true, "System", "System Configuration", 200, 100},
-    {true, "Move", "Move Configuration", 300, 150},
-    {false, "except", "Exceptions from Move", 250, 140},
-    {true, "Forward", "Forward Configuration", 280, 160},
-    {false, "Text", "Text to append", 260, 120},
-    {false, "except", "Exceptions from Forward", 250, 140},
+    {true, "System", "System Configuration", 200, 100},  {true, "Move", "Move Configuration", 300, 150},
+    {false, "except", "Exceptions from Move", 250, 140}, {true, "Forward", "Forward Configuration", 280, 160},
+    {false, "Text", "Text to append", 260, 120},         {false, "except", "Exceptions from Forward", 250, 140},
 };
 
 class NotebookTest : public testing::Test {
 protected:
-    NotebookTest() : frame(1018, nullptr, nullptr), book(&frame)
-    {
+    NotebookTest() : frame(1018, nullptr, nullptr), book(&frame) {
         frame.setClient(&book);
         for (const TestPage& wanted : testPages) {
-            INotebook::PageSettings settings(INotebook::PageSettings::statusTextOn | INotebook::PageSettings::autoPageSize |
-                                             (wanted.major ? INotebook::PageSettings::majorTab
-                                                         : INotebook::PageSettings::minorTab));
+            INotebook::PageSettings settings(
+                INotebook::PageSettings::statusTextOn | INotebook::PageSettings::autoPageSize |
+                (wanted.major ? INotebook::PageSettings::majorTab : INotebook::PageSettings::minorTab));
             settings.setStatusText(wanted.status).setTabText(wanted.tab);
             handles.push_back(book.addLastPage(settings));
-            auto* page = new ICanvas(1001 + handles.size(), &book, &book, IRectangle(0, 0, wanted.width, wanted.height));
+            auto* page =
+                new ICanvas(1001 + handles.size(), &book, &book, IRectangle(0, 0, wanted.width, wanted.height));
             page->setAutoDeleteObject();
             book.setWindow(handles.back(), page);
             pages.push_back(page);
         }
     }
 
-    void clickTab(int page)
-    {
+    void clickTab(int page) {
         QTabBar* bar = book.tabBarOf(handles[page]);
         ASSERT_NE(bar, nullptr) << page;
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(book.tabIndexOf(handles[page])).center());
@@ -83,8 +75,7 @@ protected:
     // The top of a page in the notebook's coordinates.
     int pageTop(int page) const { return pages[page]->widget()->mapTo(book.widget(), QPoint(0, 0)).y(); }
 
-    void showFrame()
-    {
+    void showFrame() {
         frame.sizeTo(frame.frameRectFor(IRectangle(IPoint(), book.calcMinimumSize())).size());
         frame.show();
         QApplication::processEvents();
@@ -96,13 +87,11 @@ protected:
     std::vector<IWindow*> pages;
 };
 
-TEST_F(NotebookTest, PagesKeepTheirOrderSettingsAndWindows)
-{
+TEST_F(NotebookTest, PagesKeepTheirOrderSettingsAndWindows) {
     EXPECT_EQ(book.totalPages(), 6u);
     EXPECT_EQ(book.topPage(), handles[0]);
     std::vector<IPageHandle> walked;
-    for (IPageHandle page = book.firstPage(); !page.isNull(); page = book.nextPage(page))
-        walked.push_back(page);
+    for (IPageHandle page = book.firstPage(); !page.isNull(); page = book.nextPage(page)) walked.push_back(page);
     EXPECT_EQ(walked, handles);
     EXPECT_EQ(book.pageSettings(handles[2]).tabText(), "except");
     EXPECT_TRUE(book.pageSettings(handles[2]).isMinorTab());
@@ -115,8 +104,7 @@ TEST_F(NotebookTest, PagesKeepTheirOrderSettingsAndWindows)
     EXPECT_THROW(book.turnToPage(IPageHandle(999)), IAccessError);
 }
 
-TEST_F(NotebookTest, EveryTurnRaisesPageSelectedWithTheNewAndThePreviousPage)
-{
+TEST_F(NotebookTest, EveryTurnRaisesPageSelectedWithTheNewAndThePreviousPage) {
     frame.moveSizeTo(IRectangle(0, 0, 600, 400));
     frame.show();
     book.turnToPage(handles[3]);
@@ -131,8 +119,7 @@ TEST_F(NotebookTest, EveryTurnRaisesPageSelectedWithTheNewAndThePreviousPage)
     EXPECT_EQ(book.statusText(), "System Configuration");
 }
 
-TEST_F(NotebookTest, MinorTabsOfTheCurrentSectionOnly)
-{
+TEST_F(NotebookTest, MinorTabsOfTheCurrentSectionOnly) {
     frame.moveSizeTo(IRectangle(0, 0, 600, 400));
     frame.show();
     book.turnToPage(handles[1]);
@@ -151,8 +138,7 @@ TEST_F(NotebookTest, MinorTabsOfTheCurrentSectionOnly)
     EXPECT_EQ(book.tabBarOf(handles[4])->count(), 2);
 }
 
-TEST_F(NotebookTest, NoMinorTabRowAboveASectionWithoutMinorTabs)
-{
+TEST_F(NotebookTest, NoMinorTabRowAboveASectionWithoutMinorTabs) {
     book.setMajorTabSize(ISize(88, 24));
     book.setMinorTabSize(ISize(66, 24));
     showFrame();
@@ -168,8 +154,7 @@ TEST_F(NotebookTest, NoMinorTabRowAboveASectionWithoutMinorTabs)
     expectFitAndSaveScreenshot(frame.widget(), "notebook_minor_tab.png");
 }
 
-TEST_F(NotebookTest, TabAndPageButtonSizesAndTheMinimumSize)
-{
+TEST_F(NotebookTest, TabAndPageButtonSizesAndTheMinimumSize) {
     book.setPageButtonSize(ISize(16, 16));
     book.setMajorTabSize(ISize(88, 20));
     book.setMinorTabSize(ISize(66, 20));
@@ -196,8 +181,7 @@ TEST_F(NotebookTest, TabAndPageButtonSizesAndTheMinimumSize)
     }
 }
 
-TEST_F(NotebookTest, EveryPageStandsAtTheTopLeftWithItsOwnSize)
-{
+TEST_F(NotebookTest, EveryPageStandsAtTheTopLeftWithItsOwnSize) {
     IStaticText label(101, pages[0], pages[0], IRectangle(10, 5, 60, 15));
     frame.moveSizeTo(IRectangle(0, 0, 700, 500));
     frame.show();
@@ -215,12 +199,11 @@ TEST_F(NotebookTest, EveryPageStandsAtTheTopLeftWithItsOwnSize)
     EXPECT_EQ(label.widget()->geometry(), QRect(10, testPages[0].height - 15, 50, 10));
 }
 
-TEST_F(NotebookTest, MinimumSizeSizeAndRectHoldWheneverTheyAreAsked)
-{
+TEST_F(NotebookTest, MinimumSizeSizeAndRectHoldWheneverTheyAreAsked) {
     showFrame();
     const ISize before = book.calcMinimumSize();
-    const IPageHandle large = book.addLastPage(INotebook::PageSettings(INotebook::PageSettings::autoPageSize |
-                                                                      INotebook::PageSettings::majorTab));
+    const IPageHandle large = book.addLastPage(
+        INotebook::PageSettings(INotebook::PageSettings::autoPageSize | INotebook::PageSettings::majorTab));
     auto* page = new ICanvas(1020, &book, &book, IRectangle(0, 0, 420, 330));
     page->setAutoDeleteObject();
     book.setWindow(large, page);
@@ -247,8 +230,7 @@ TEST_F(NotebookTest, MinimumSizeSizeAndRectHoldWheneverTheyAreAsked)
     EXPECT_EQ(pages[1]->rect().size(), ISize(500, 200));
 }
 
-TEST_F(NotebookTest, PagesTurnFromTheKeyboardAndTheTabsAreOneStop)
-{
+TEST_F(NotebookTest, PagesTurnFromTheKeyboardAndTheTabsAreOneStop) {
     IEntryField entry(3102, pages[0], pages[0], IRectangle(10, 10, 100, 20), IEntryField::defaultStyle() | WS_TABSTOP);
     showFrame();
     ASSERT_TRUE(showActive(frame.widget()));

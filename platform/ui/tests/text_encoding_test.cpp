@@ -26,26 +26,22 @@
 namespace {
 
 // Types `text` (UTF-8) key by key, as a keyboard with those characters would.
-void typeKeys(QWidget* widget, const std::string& text)
-{
+void typeKeys(QWidget* widget, const std::string& text) {
     for (QChar c : QString::fromStdString(text))
         QTest::sendKeyEvent(QTest::Click, widget, static_cast<Qt::Key>(c.toUpper().unicode()), QString(c),
                             Qt::NoModifier);
 }
 
-void paste(QWidget* widget, const std::string& text)
-{
+void paste(QWidget* widget, const std::string& text) {
     QApplication::clipboard()->setText(QString::fromStdString(text));
     QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
 }
 
 QString euro() { return QString::fromUtf8("\u20ac"); }
 
-TEST(CodePage, EveryByteShowsAsItsCharacterAndComesBackUnchanged)
-{
+TEST(CodePage, EveryByteShowsAsItsCharacterAndComesBackUnchanged) {
     std::string all;
-    for (int byte = 1; byte < 256; ++byte)
-        all += static_cast<char>(byte);
+    for (int byte = 1; byte < 256; ++byte) all += static_cast<char>(byte);
     const QString shown = unicodeText(all, ITextEncoding::codePage437);
     EXPECT_EQ(shown.size(), 255);
     EXPECT_EQ(shown.at(0x81 - 1), QChar(0x00FC));  // ü
@@ -61,8 +57,7 @@ TEST(CodePage, EveryByteShowsAsItsCharacterAndComesBackUnchanged)
     EXPECT_EQ(unicodeText("J\xC3\xBCrgen", ITextEncoding::fileName), QString::fromUtf8("J\u00fcrgen"));
 }
 
-TEST(CodePage, EntryFieldStoresTypedTextInCodePage437AndRefusesWhatItCannotHold)
-{
+TEST(CodePage, EntryFieldStoresTypedTextInCodePage437AndRefusesWhatItCannotHold) {
     ICanvas canvas(1, nullptr, nullptr, IRectangle(0, 0, 300, 100));
     IEntryField entry(2, &canvas, &canvas, IRectangle(10, 10, 200, 30));
     auto* line = static_cast<QLineEdit*>(entry.widget());
@@ -77,12 +72,13 @@ TEST(CodePage, EntryFieldStoresTypedTextInCodePage437AndRefusesWhatItCannotHold)
     paste(line, "\u00df");
     EXPECT_EQ(entry.text(), "J\xE1\x81rgen");
 
-    entry.setText("\x81" "ber");
+    entry.setText(
+        "\x81"
+        "ber");
     EXPECT_EQ(line->text(), QString::fromUtf8("\u00fcber"));
 }
 
-TEST(CodePage, AFieldThatHoldsAFileNameKeepsTheFileSystemsEncoding)
-{
+TEST(CodePage, AFieldThatHoldsAFileNameKeepsTheFileSystemsEncoding) {
     ICanvas canvas(1, nullptr, nullptr, IRectangle(0, 0, 300, 100));
     IEntryField entry(2, &canvas, &canvas, IRectangle(10, 10, 200, 30));
     entry.setTextEncoding(ITextEncoding::fileName);
@@ -93,8 +89,7 @@ TEST(CodePage, AFieldThatHoldsAFileNameKeepsTheFileSystemsEncoding)
     EXPECT_EQ(static_cast<QLineEdit*>(entry.widget())->text(), QString::fromUtf8("C:\\F\u00fcr\\"));
 }
 
-TEST(CodePage, ComboBoxListBoxAndMultiLineEditConvertBothWays)
-{
+TEST(CodePage, ComboBoxListBoxAndMultiLineEditConvertBothWays) {
     ICanvas canvas(1, nullptr, nullptr, IRectangle(0, 0, 400, 300));
     IComboBox combo(2, &canvas, &canvas, IRectangle(10, 150, 200, 290), IComboBox::defaultStyle() | CBS_DROPDOWN);
     combo.addAsLast("M\x81ller");
@@ -123,12 +118,10 @@ TEST(CodePage, ComboBoxListBoxAndMultiLineEditConvertBothWays)
 }
 
 // Every byte but the line ends, in lines as the multi-line edit gives them.
-TEST(CodePage, AMultiLineEditGivesBackEveryByteItShows)
-{
+TEST(CodePage, AMultiLineEditGivesBackEveryByteItShows) {
     std::string bytes;
     for (int byte = 1; byte < 256; ++byte)
-        if (byte != '\n' && byte != '\r')
-            bytes += static_cast<char>(byte);
+        if (byte != '\n' && byte != '\r') bytes += static_cast<char>(byte);
     const IString text = bytes.substr(0, 100) + "\r\n" + bytes.substr(100) + "\r\n\xFF";
     ICanvas canvas(1, nullptr, nullptr, IRectangle(0, 0, 400, 300));
     IMultiLineEdit edit(4, &canvas, &canvas, IRectangle(10, 10, 390, 290));
@@ -141,14 +134,15 @@ TEST(CodePage, AMultiLineEditGivesBackEveryByteItShows)
     typeKeys(edit.widget(), "c");
     QTest::keyClick(edit.widget(), Qt::Key_Return, Qt::ShiftModifier);
     typeKeys(edit.widget(), "d");
-    EXPECT_EQ(edit.text(), "a\xFF" "b\r\nc\r\nd");
+    EXPECT_EQ(edit.text(),
+              "a\xFF"
+              "b\r\nc\r\nd");
 }
 
 // A one-line entry (an entry field, a combination box's entry field) takes
 // no line break: input that brings one is refused, a text from the program
 // is cut at it.
-TEST(CodePage, AOneLineEntryNeverHoldsALineBreak)
-{
+TEST(CodePage, AOneLineEntryNeverHoldsALineBreak) {
     ICanvas canvas(1, nullptr, nullptr, IRectangle(0, 0, 400, 300));
     IEntryField entry(2, &canvas, &canvas, IRectangle(10, 10, 200, 30));
     IComboBox combo(3, &canvas, &canvas, IRectangle(10, 150, 200, 290), IComboBox::defaultStyle() | CBS_DROPDOWN);
@@ -179,8 +173,7 @@ TEST(CodePage, AOneLineEntryNeverHoldsALineBreak)
     EXPECT_EQ(combo.text(), "First line");
 }
 
-TEST(CodePage, LabelsAndButtonsShowCodePage437)
-{
+TEST(CodePage, LabelsAndButtonsShowCodePage437) {
     ICanvas canvas(1, nullptr, nullptr, IRectangle(0, 0, 300, 100));
     IStaticText label(2, &canvas, &canvas, IRectangle(10, 60, 200, 80));
     label.setText("Gr\x81\xE1");

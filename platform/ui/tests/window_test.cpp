@@ -25,8 +25,7 @@
 
 namespace {
 
-TEST(Coordinates, ChildIsPlacedFromTheLowerLeftAndReplacedWhenTheCanvasIsSized)
-{
+TEST(Coordinates, ChildIsPlacedFromTheLowerLeftAndReplacedWhenTheCanvasIsSized) {
     ICanvas canvas(1, nullptr, nullptr, IRectangle(0, 0, 300, 200));
     IStaticText label(2, &canvas, &canvas, IRectangle(10, 20, 110, 40));
     EXPECT_EQ(label.widget()->geometry(), QRect(10, 160, 100, 20));
@@ -43,16 +42,14 @@ TEST(Coordinates, ChildIsPlacedFromTheLowerLeftAndReplacedWhenTheCanvasIsSized)
     EXPECT_EQ(label.widget()->geometry(), QRect(10, 60, 100, 20));
 }
 
-TEST(Coordinates, ControlsCreatedBeforeTheCanvasIsSizedEndUpInPlace)
-{
+TEST(Coordinates, ControlsCreatedBeforeTheCanvasIsSizedEndUpInPlace) {
     ICanvas canvas(1, nullptr, nullptr);
     IStaticText label(2, &canvas, &canvas, IRectangle(0, 0, 50, 10));
     canvas.sizeTo(ISize(100, 80));
     EXPECT_EQ(label.widget()->geometry(), QRect(0, 70, 50, 10));
 }
 
-TEST(Coordinates, ComboBoxSitsAtTheTopOfItsRectangleAndEntryFieldFrameLiesAround)
-{
+TEST(Coordinates, ComboBoxSitsAtTheTopOfItsRectangleAndEntryFieldFrameLiesAround) {
     ICanvas canvas(1, nullptr, nullptr, IRectangle(0, 0, 300, 300));
     IComboBox combo(2, &canvas, &canvas, IRectangle(10, 50, 210, 250));
     const int closed = combo.widget()->sizeHint().height();
@@ -64,8 +61,7 @@ TEST(Coordinates, ComboBoxSitsAtTheTopOfItsRectangleAndEntryFieldFrameLiesAround
 
 // A control lower than the desktop needs for its kind grows about the middle
 // of its rectangle to the height the desktop's widget asks for.
-TEST(Coordinates, ControlsAreAtLeastAsHighAsTheirKindNeeds)
-{
+TEST(Coordinates, ControlsAreAtLeastAsHighAsTheirKindNeeds) {
     ICanvas canvas(1, nullptr, nullptr, IRectangle(0, 0, 400, 300));
     const IRectangle low(10, 100, 150, 110);
     IEntryField entry(2, &canvas, &canvas, low);
@@ -76,7 +72,8 @@ TEST(Coordinates, ControlsAreAtLeastAsHighAsTheirKindNeeds)
     IComboBox comboBox(7, &canvas, &canvas, low);
     IStaticText label(8, &canvas, &canvas, low);
     const int middle = 300 - 105;
-    for (IWindow* control : std::vector<IWindow*>{&entry, &checkBox, &radioButton, &pushButton, &spinButton, &comboBox}) {
+    for (IWindow* control :
+         std::vector<IWindow*>{&entry, &checkBox, &radioButton, &pushButton, &spinButton, &comboBox}) {
         const QRect placed = control->widget()->geometry();
         EXPECT_EQ(placed.height(), control->widget()->sizeHint().height()) << control->id();
         EXPECT_GT(placed.height(), 10) << control->id();
@@ -88,8 +85,7 @@ TEST(Coordinates, ControlsAreAtLeastAsHighAsTheirKindNeeds)
 
 // Rows of a job page where a label stands one or two dialog units above an
 // entry field: the grown fields slide off the labels and nothing overlaps.
-TEST(Coordinates, GrownControlsSlideOffTheLabelsAboveThemAndNothingOverlaps)
-{
+TEST(Coordinates, GrownControlsSlideOffTheLabelsAboveThemAndNothingOverlaps) {
     ICanvas canvas(1, nullptr, nullptr, convertDialogRect(IRectangle(0, 0, 300, 178)));
     struct Row {
         unsigned long id;
@@ -97,14 +93,14 @@ TEST(Coordinates, GrownControlsSlideOffTheLabelsAboveThemAndNothingOverlaps)
         IRectangle dialogUnits;
     };
     const Row rows[] = {
-        {130, 'l', IRectangle(32, 167, 88, 175)},  {140, 'l', IRectangle(33, 146, 71, 154)},
-        {6101, 'b', IRectangle(32, 5, 241, 167)},  {6141, 'e', IRectangle(35, 136, 240, 144)},
-        {102, 'l', IRectangle(34, 122, 62, 130)},  {6106, 'b', IRectangle(33, 21, 133, 121)},
-        {107, 'l', IRectangle(33, 94, 56, 102)},   {6105, 'e', IRectangle(35, 84, 150, 92)},
-        {6111, 'e', IRectangle(35, 71, 150, 79)},  {6114, 'e', IRectangle(35, 58, 240, 66)},
-        {6142, 'c', IRectangle(33, 44, 112, 54)},  {133, 'l', IRectangle(33, 30, 112, 38)},
-        {6129, 'e', IRectangle(35, 21, 150, 29)},  {6124, 'c', IRectangle(33, 6, 84, 16)},
-        {115, 'l', IRectangle(256, 71, 289, 79)},  {6103, 's', IRectangle(256, 56, 289, 68)},
+        {130, 'l', IRectangle(32, 167, 88, 175)}, {140, 'l', IRectangle(33, 146, 71, 154)},
+        {6101, 'b', IRectangle(32, 5, 241, 167)}, {6141, 'e', IRectangle(35, 136, 240, 144)},
+        {102, 'l', IRectangle(34, 122, 62, 130)}, {6106, 'b', IRectangle(33, 21, 133, 121)},
+        {107, 'l', IRectangle(33, 94, 56, 102)},  {6105, 'e', IRectangle(35, 84, 150, 92)},
+        {6111, 'e', IRectangle(35, 71, 150, 79)}, {6114, 'e', IRectangle(35, 58, 240, 66)},
+        {6142, 'c', IRectangle(33, 44, 112, 54)}, {133, 'l', IRectangle(33, 30, 112, 38)},
+        {6129, 'e', IRectangle(35, 21, 150, 29)}, {6124, 'c', IRectangle(33, 6, 84, 16)},
+        {115, 'l', IRectangle(256, 71, 289, 79)}, {6103, 's', IRectangle(256, 56, 289, 68)},
     };
     std::vector<std::unique_ptr<IWindow>> controls;
     for (const Row& row : rows) {
@@ -130,8 +126,7 @@ TEST(Coordinates, GrownControlsSlideOffTheLabelsAboveThemAndNothingOverlaps)
     }
 }
 
-TEST(DialogUnits, ConvertWithTheMetricsOfTheGeneralFont)
-{
+TEST(DialogUnits, ConvertWithTheMetricsOfTheGeneralFont) {
     const QFontMetrics metrics(QApplication::font());
     const int w = metrics.averageCharWidth();
     const int h = metrics.height();
@@ -144,8 +139,7 @@ TEST(DialogUnits, ConvertWithTheMetricsOfTheGeneralFont)
         {IRectangle(290, 241, 142, 207), IRectangle(142 * w / 4, 207 * h / 8, 290 * w / 4, 241 * h / 8)},
         {IRectangle(3, 3, 5, 5), IRectangle(3 * w / 4, 3 * h / 8, 5 * w / 4, 5 * h / 8)},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(convertDialogRect(c.units), c.pixels);
+    for (const Case& c : cases) EXPECT_EQ(convertDialogRect(c.units), c.pixels);
 }
 
 // Records the commands it sees and consumes those it is told to.
@@ -155,10 +149,8 @@ public:
         : name_(std::move(name)), log_(log), consume_(consume) {}
 
 protected:
-    bool command(ICommandEvent& event) override
-    {
-        log_->push_back(name_ + ":" + std::to_string(event.commandId()) + ":" +
-                        std::to_string(event.window()->id()));
+    bool command(ICommandEvent& event) override {
+        log_->push_back(name_ + ":" + std::to_string(event.commandId()) + ":" + std::to_string(event.window()->id()));
         return consume_;
     }
 
@@ -174,8 +166,7 @@ struct DispatchCase {
     bool consumed;
 };
 
-TEST(Dispatch, ControlHandlersThenOwnerHandlersUntilOneConsumesAndNeverPastTheFrame)
-{
+TEST(Dispatch, ControlHandlersThenOwnerHandlersUntilOneConsumesAndNeverPastTheFrame) {
     const DispatchCase cases[] = {
         {true, true, true, {"button:7:7"}, true},
         {false, true, true, {"button:7:7", "page1:7:5"}, true},
@@ -205,8 +196,7 @@ TEST(Dispatch, ControlHandlersThenOwnerHandlersUntilOneConsumesAndNeverPastTheFr
     }
 }
 
-TEST(Dispatch, ClickOnAPushButtonSendsItsIdAndAHandlerGoneIsNotCalled)
-{
+TEST(Dispatch, ClickOnAPushButtonSendsItsIdAndAHandlerGoneIsNotCalled) {
     std::vector<std::string> log;
     ICanvas page(5, nullptr, nullptr, IRectangle(0, 0, 100, 100));
     IPushButton button(0x10007, &page, &page, IRectangle(0, 0, 40, 14));
@@ -222,8 +212,7 @@ TEST(Dispatch, ClickOnAPushButtonSendsItsIdAndAHandlerGoneIsNotCalled)
 
 class ThrowingHandler : public ICommandHandler {
 protected:
-    bool command(ICommandEvent&) override
-    {
+    bool command(ICommandEvent&) override {
         IAccessError error("first text");
         error.addText("second text");
         throw error;
@@ -233,8 +222,7 @@ protected:
 class RecordingExceptionFn : public IWindow::ExceptionFn {
 public:
     explicit RecordingExceptionFn(bool handled) : handled_(handled) {}
-    bool handleException(IException& exception, IEvent& event) override
-    {
+    bool handleException(IException& exception, IEvent& event) override {
         oldestText = exception.text(exception.textCount() - 1).str();
         name = exception.name();
         windowId = event.window()->id();
@@ -249,8 +237,7 @@ private:
     bool handled_;
 };
 
-TEST(ExceptionRouting, HandledExceptionLetsTheProgramGoOn)
-{
+TEST(ExceptionRouting, HandledExceptionLetsTheProgramGoOn) {
     RecordingExceptionFn function(true);
     IWindow::setExceptionFunction(&function);
     ICanvas page(5, nullptr, nullptr, IRectangle(0, 0, 100, 100));
@@ -269,8 +256,7 @@ TEST(ExceptionRouting, HandledExceptionLetsTheProgramGoOn)
     EXPECT_FALSE(IApplication::current().isLeavingMessageLoop());
 }
 
-TEST(ExceptionRouting, UnhandledExceptionLeavesTheMessageLoopAndNestedLoops)
-{
+TEST(ExceptionRouting, UnhandledExceptionLeavesTheMessageLoopAndNestedLoops) {
     RecordingExceptionFn function(false);
     IWindow::setExceptionFunction(&function);
     IFrameWindow dialog(9, nullptr, nullptr, IRectangle(0, 0, 100, 100));
@@ -302,8 +288,7 @@ TEST(ExceptionRouting, UnhandledExceptionLeavesTheMessageLoopAndNestedLoops)
     EXPECT_FALSE(IApplication::current().isLeavingMessageLoop());
 }
 
-TEST(ExceptionRouting, ExceptionKeepsItsTextsAsAStack)
-{
+TEST(ExceptionRouting, ExceptionKeepsItsTextsAsAStack) {
     IException empty;
     EXPECT_EQ(empty.textCount(), 0u);
     EXPECT_EQ(empty.text(), "");
@@ -317,8 +302,7 @@ TEST(ExceptionRouting, ExceptionKeepsItsTextsAsAStack)
     EXPECT_EQ(stacked.text(2), "");
 }
 
-TEST(Lifetime, AutoDeleteObjectsGoWithTheirWidgetsAndMembersSurviveIt)
-{
+TEST(Lifetime, AutoDeleteObjectsGoWithTheirWidgetsAndMembersSurviveIt) {
     struct Page : ICanvas {
         Page(IWindow* parent, bool* deleted)
             : ICanvas(5, parent, parent, IRectangle(0, 0, 50, 50)), label(6, this, this), deleted_(deleted) {}
@@ -340,8 +324,7 @@ TEST(Lifetime, AutoDeleteObjectsGoWithTheirWidgetsAndMembersSurviveIt)
 
 namespace {
 
-TEST(Font, HelvIsASansSerifAndTheMetricsHangTogether)
-{
+TEST(Font, HelvIsASansSerifAndTheMetricsHangTogether) {
     const IFont system("System Proportional", 0);
     const QFontMetrics general(QApplication::font());
     EXPECT_EQ(system.avgCharWidth(), general.averageCharWidth());
