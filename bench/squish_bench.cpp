@@ -1,9 +1,10 @@
 // Squish areas of n messages of about 1.4 KB (header, a few control lines,
 // 1,000 bytes of text): the time of each whole-area operation divided by the
-// time to read the area's files once from start to end, and the resident
-// memory. It only prints. New messages and deletions go in batches of
-// BATCH_SIZE, each committed (and synced) before the next begins, as a Move
-// must: a batch's copies are committed before its sources are deleted.
+// time to read the area's files once from start to end, and the peak
+// resident memory of each operation. It only prints. New messages and
+// deletions go in batches of BATCH_SIZE, each committed (and synced) before
+// the next begins, as a Move must: a batch's copies are committed before its
+// sources are deleted.
 //
 //   squish_bench [directory] [--sizes n,n,...] [--batch n]
 //   (default sizes 100000,1000000; default batch 256)
@@ -17,7 +18,6 @@
 #include <fcntl.h>
 #include <functional>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -185,20 +185,30 @@ void killAll(const std::string& path) {
     }
 }
 
-long residentKilobytes() {
-    long pages = 0;
-    long resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(statm);
+// The peak resident memory since the last call (Linux: VmHWM, reset through
+// clear_refs); 0 where that cannot be read.
+long peakResidentKilobytesSinceLast() {
+    long peak = 0;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmHWM: %ld kB", &peak) == 1) break;
+        std::fclose(status);
     }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+    if (FILE* reset = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", reset);
+        std::fclose(reset);
+    }
+    return peak;
 }
 
-long peakResidentKilobytes() {
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+// Runs `work` and returns its time; `peak` gets the peak resident memory
+// while it ran.
+double measured(const std::function<void()>& work, long& peak) {
+    peakResidentKilobytesSinceLast();
+    double seconds = secondsOf(work);
+    peak = peakResidentKilobytesSinceLast();
+    return seconds;
 }
 
 void runSize(const std::string& directory, std::uint32_t count) {
@@ -207,31 +217,37 @@ void runSize(const std::string& directory, std::uint32_t count) {
     for (const std::string& base : {first, second})
         for (const char* extension : {".sqd", ".sqi"}) std::filesystem::remove(base + extension);
 
+    long appendPeak = 0;
+    long scanPeak = 0;
+    long movePeak = 0;
+    long killPeak = 0;
     commitSeconds = 0;
-    double append = secondsOf([&] { appendAll(first, count); });
+    double append = measured([&] { appendAll(first, count); }, appendPeak);
     double appendCommits = commitSeconds;
     std::uint64_t bytes = 0;
     double raw = 1e9;
     for (int attempt = 0; attempt < 3; ++attempt)
         raw = std::min(raw, secondsOf([&] { bytes = readFileOnce(first + ".sqd") + readFileOnce(first + ".sqi"); }));
     std::uint32_t seen = 0;
-    double scan = secondsOf([&] { seen = scanHeaders(first); });
+    double scan = measured([&] { seen = scanHeaders(first); }, scanPeak);
     if (seen != count) fail("scan saw " + std::to_string(seen) + " messages");
     commitSeconds = 0;
-    double move = secondsOf([&] { moveAll(first, second); });
+    double move = measured([&] { moveAll(first, second); }, movePeak);
     double moveCommits = commitSeconds;
     commitSeconds = 0;
-    double kill = secondsOf([&] { killAll(second); });
+    double kill = measured([&] { killAll(second); }, killPeak);
     double killCommits = commitSeconds;
 
     std::printf("%u messages, %.1f MB, raw read %.3f s, batches of %u\n", count, static_cast<double>(bytes) / 1e6, raw,
                 BATCH_SIZE);
-    std::printf("                            time     x raw   in commits\n");
-    std::printf("  scan every header      %8.3f s  %6.2f x\n", scan, scan / raw);
-    std::printf("  append every message   %8.3f s  %6.2f x  %8.3f s\n", append, append / raw, appendCommits);
-    std::printf("  kill every message     %8.3f s  %6.2f x  %8.3f s\n", kill, kill / raw, killCommits);
-    std::printf("  move every message     %8.3f s  %6.2f x  %8.3f s\n", move, move / raw, moveCommits);
-    std::printf("  resident now %ld KB, peak so far %ld KB\n", residentKilobytes(), peakResidentKilobytes());
+    std::printf("                            time     x raw   in commits   peak resident\n");
+    std::printf("  scan every header      %8.3f s  %6.2f x               %8ld KB\n", scan, scan / raw, scanPeak);
+    std::printf("  append every message   %8.3f s  %6.2f x  %8.3f s  %8ld KB\n", append, append / raw, appendCommits,
+                appendPeak);
+    std::printf("  kill every message     %8.3f s  %6.2f x  %8.3f s  %8ld KB\n", kill, kill / raw, killCommits,
+                killPeak);
+    std::printf("  move every message     %8.3f s  %6.2f x  %8.3f s  %8ld KB\n", move, move / raw, moveCommits,
+                movePeak);
     std::fflush(stdout);
     for (const std::string& base : {first, second})
         for (const char* extension : {".sqd", ".sqi"}) std::filesystem::remove(base + extension);

@@ -1,5 +1,6 @@
 // End-to-end figures of tulmex on a node with one large Squish area: a
-// test-mode Kill of every message (with and without its log), a Copy through the index shortcut and a
+// test-mode Kill of every message (with and without its log, and matching
+// none: the scan alone), a Copy through the index shortcut and a
 // Move of every message into a second area, each timed as a whole run of the
 // program (console and log going to files) and divided by the time to read
 // the area's files once. It only prints.
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -99,11 +101,17 @@ void measure(std::size_t count) {
         std::cerr << "cannot build the area\n";
         return;
     }
+    // On disk before the runs, as a real area is: else the first sync of the
+    // source writes out the whole area just built.
+    sync();
     std::printf("%zu messages: area built in %.2f s\n", count, secondsSince(start));
 
     KillJob kill = defaultJob<KillJob>("All", "BIG", 5);
     writeConfig(node, "kill.cfg", TAG_KILL_JOB, kill);
     writeConfig(node, "kill-nolog.cfg", TAG_KILL_JOB, kill, "missing/tulmex.log");
+    KillJob none = kill;
+    none.fromName = "Nobody";  // read from each header: no index shortcut
+    writeConfig(node, "kill-none.cfg", TAG_KILL_JOB, none);
     CopyJob copy = defaultJob<CopyJob>("Bob", "BIG", 5);
     copy.toName = "Bob";
     copy.destination = "COPY";
@@ -121,6 +129,8 @@ void measure(std::size_t count) {
     double withoutLog = runTulmex(node, "kill-nolog.cfg", "-k -t");
     std::printf("  the same without a log           %8.3f s  (the log costs %.3f s)\n", withoutLog,
                 testKill - withoutLog);
+    double noMatch = runTulmex(node, "kill-none.cfg", "-k -t");
+    std::printf("  the same matching no message     %8.3f s  %6.2f x raw\n", noMatch, noMatch / raw);
     double indexCopy = runTulmex(node, "copy.cfg", "-c");
     std::printf("  Copy through the index (1 in %zu) %8.3f s  %6.2f x raw\n", BOB_EVERY, indexCopy, indexCopy / raw);
     double moveAll = runTulmex(node, "move.cfg", "-m");

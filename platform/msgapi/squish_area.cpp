@@ -98,7 +98,8 @@ int SquishAreaHandle::deleteMessage(std::uint32_t number) {
 
 std::uint32_t SquishAreaHandle::messageNumberOfId(std::uint32_t id, int mode) {
     if (!base_) return 0;
-    std::int64_t position = base_->positionOfId(id, mode == ID_LASTREAD);
+    std::uint32_t near = cursor_->current > 0 ? cursor_->current - 1 : 0;
+    std::int64_t position = base_->positionOfId(id, mode == ID_LASTREAD, near);
     return position < 0 ? 0 : static_cast<std::uint32_t>(position + 1);
 }
 

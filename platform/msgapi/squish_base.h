@@ -87,8 +87,9 @@ public:
     // The index record of message `position`, below the count last read.
     bool recordAt(std::uint32_t position, SquishIndexRecord& record);
     // The position of the message with unique id `id`, or with ID_LASTREAD
-    // the last one with a lower id; -1 when there is none.
-    std::int64_t positionOfId(std::uint32_t id, bool orLower);
+    // the last one with a lower id; -1 when there is none. Searched first
+    // around position `near` (the one a caller expects it at or near).
+    std::int64_t positionOfId(std::uint32_t id, bool orLower, std::uint32_t near);
 
     // The frame header of a normal message frame at `offset`, checked against
     // the files; false when it is not one.
@@ -148,6 +149,7 @@ private:
     // The record at `position` of the view; `alone` reads just that record
     // when it is not at hand, else the chunk of the index around it.
     bool readRecord(std::uint32_t position, SquishIndexRecord& record, bool alone);
+    void narrowAround(std::uint32_t id, std::uint32_t near, std::uint32_t& low, std::uint32_t& high);
 
     // squish_base_lock.cpp: taking and releasing the lock.
     // Takes the lock, releasing the other bases' first when it must be waited for.

@@ -15,6 +15,9 @@ namespace {
 // Read-ahead: from one page, doubled while reads go forward, up to the most.
 constexpr std::size_t FIRST_READ_AHEAD = 4096;
 constexpr std::size_t MOST_READ_AHEAD = 256 * 1024;
+// A read going forward keeps this much before it: a message's frame and
+// header, which are read again once the message turns out to be wanted.
+constexpr std::size_t KEPT_BEHIND = 512;
 // How long bytes read ahead are taken as the file's.
 constexpr double READ_AHEAD_SECONDS = 0.002;
 
@@ -75,12 +78,15 @@ const unsigned char* SquishFile::view(std::uint64_t offset, std::size_t length) 
         return reinterpret_cast<const unsigned char*>(buffer_.data()) + (offset - bufferOffset_);
     if (offset + length > size_ && (!refreshSize() || offset + length > size_)) return nullptr;
     if (!fill(offset, length)) return nullptr;
-    return reinterpret_cast<const unsigned char*>(buffer_.data());
+    return reinterpret_cast<const unsigned char*>(buffer_.data()) + (offset - bufferOffset_);
 }
 
 bool SquishFile::fill(std::uint64_t offset, std::size_t length) {
     bool forward = bufferLength_ > 0 && offset >= bufferOffset_ && offset <= bufferOffset_ + bufferLength_ + readAhead_;
     readAhead_ = forward ? std::min(readAhead_ * 2, MOST_READ_AHEAD) : FIRST_READ_AHEAD;
+    std::uint64_t behind = forward ? std::min<std::uint64_t>(offset - bufferOffset_, KEPT_BEHIND) : 0;
+    offset -= behind;
+    length += static_cast<std::size_t>(behind);
     std::size_t want = std::max(length, readAhead_);
     if (offset + want > size_) want = static_cast<std::size_t>(std::max<std::uint64_t>(size_ - offset, length));
     if (buffer_.size() < want) buffer_.resize(want);

@@ -13,7 +13,7 @@ bool SquishBase::rewriteHeader(std::uint32_t position, std::uint32_t id, const u
     SquishIndexRecord record;
     std::int64_t at = position;
     if (!recordAt(position, record) || record.messageId != id) {
-        at = positionOfId(id, false);
+        at = positionOfId(id, false, position);
         if (at < 0 || !recordAt(static_cast<std::uint32_t>(at), record)) return false;
     }
     SquishFrameHeader frame;

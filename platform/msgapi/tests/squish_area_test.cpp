@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -410,6 +412,61 @@ TEST_F(SquishAreaTest, FindsNumbersOfIdsExactlyAndForLastread) {
     auto empty = openMessageArea(IString(dir.file("empty")), AREA_CREATE, AREA_FORMAT_SQUISH);
     EXPECT_EQ(empty->messageNumberOfId(5, ID_LASTREAD), 0u);
     EXPECT_EQ(empty->messageNumberOfId(5, ID_EXACT), 0u);
+}
+
+// Every id, looked up from every kind of current message (the search starts
+// near it), gives what a plain list of the area's ids gives: with gaps in the
+// ids, across index chunks, and with deletions queued in a batch.
+TEST_F(SquishAreaTest, FindsEveryIdFromAnyCurrentMessage) {
+    constexpr std::uint32_t COUNT = 6200;
+    {
+        auto area = open(AREA_CREATE);
+        ASSERT_TRUE(area);
+        ASSERT_EQ(area->beginBatch(), 0);
+        for (std::uint32_t i = 1; i <= COUNT; ++i)
+            ASSERT_EQ(addMessage(*area, makeHeader("From", "M", "S"), "", "t"), 0);
+        ASSERT_EQ(area->commitBatch(), 0);
+        ASSERT_EQ(area->beginBatch(), 0);
+        for (std::uint32_t number = COUNT; number >= 1; --number)
+            if (number % 3 == 0) {
+                ASSERT_EQ(area->deleteMessage(number), 0);
+            }
+        ASSERT_EQ(area->commitBatch(), 0);
+    }
+    std::vector<std::uint32_t> ids;  // ids[n - 1]: the id of message n
+    for (std::uint32_t id = 1; id <= COUNT; ++id)
+        if (id % 3 != 0) ids.push_back(id);
+    auto expected = [&ids](std::uint32_t id, int mode) -> std::uint32_t {
+        auto above = std::upper_bound(ids.begin(), ids.end(), id);
+        if (id == 0 || above == ids.begin()) return 0;
+        auto number = static_cast<std::uint32_t>(above - ids.begin());
+        return mode == ID_LASTREAD || ids[number - 1] == id ? number : 0;
+    };
+    auto area = open();
+    ASSERT_TRUE(area);
+    std::mt19937 random(20261217);
+    auto checkLookups = [&](const char* when) {
+        ASSERT_EQ(area->highestMessage(), ids.size()) << when;
+        for (int round = 0; round < 4000; ++round) {
+            auto current = static_cast<std::uint32_t>(random() % (ids.size() + 3));
+            std::uint32_t id = round % 2 == 0 ? static_cast<std::uint32_t>(random() % (COUNT + 3))
+                                              : ids[random() % ids.size()] + static_cast<std::uint32_t>(random() % 3);
+            int mode = random() % 2 == 0 ? ID_EXACT : ID_LASTREAD;
+            area->setCurrentMessage(current);
+            ASSERT_EQ(area->messageNumberOfId(id, mode), expected(id, mode))
+                << when << ": id " << id << " mode " << mode << " from message " << current;
+        }
+    };
+    checkLookups("committed");
+    ASSERT_EQ(area->beginBatch(), 0);
+    for (std::uint32_t number = static_cast<std::uint32_t>(ids.size()); number >= 1; number -= 7) {
+        ASSERT_EQ(area->deleteMessage(number), 0);
+        ids.erase(ids.begin() + (number - 1));
+        if (number <= 7) break;
+    }
+    checkLookups("deletions queued");
+    ASSERT_EQ(area->commitBatch(), 0);
+    checkLookups("deletions committed");
 }
 
 TEST_F(SquishAreaTest, ReceivedBitOfTheIndexFollowsEachHeaderRewrite) {
