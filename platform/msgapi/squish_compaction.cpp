@@ -129,6 +129,7 @@ bool SquishBase::compactIndex() {
     std::size_t next = 0;
     std::string bytes;
     std::uint32_t written = first;
+    bool blanked = false;
     bool ok = true;
     for (std::uint32_t at = first; at < count && ok; at += RECORDS_PER_WRITE) {
         std::uint32_t length = std::min(RECORDS_PER_WRITE, count - at);
@@ -138,17 +139,20 @@ bool SquishBase::compactIndex() {
         if (!ok) break;
         deletions_.compact(bytes, at, next);
         auto kept = static_cast<std::uint32_t>(bytes.size() / SQUISH_INDEX_RECORD_SIZE);
-        // The last write takes the blank records with it.
-        if (at + length == count) {
-            SquishIndexRecord blank{0, SQUISH_BLANK_ID, SQUISH_BLANK_ID};
-            std::vector<SquishIndexRecord> blanks(count - written - kept, blank);
-            bytes += encodeIndexRecords(blanks.data(), blanks.size());
+        // The last write takes the blank records with it when they fit in one.
+        std::uint32_t blanks = count - written - kept;
+        if (at + length == count && written + kept > first && blanks <= RECORDS_PER_WRITE) {
+            bytes += blankRecordBytes(blanks);
+            blanked = true;
         }
         if (bytes.empty()) continue;
         ok = index_.write(std::uint64_t(written) * SQUISH_INDEX_RECORD_SIZE, bytes.data(), bytes.size());
         if (!ok && written == first) return false;  // nothing changed yet: may be tried again
         written += kept;
     }
+    // With no kept record moved, tombstones alone are past the new count:
+    // they need no blanks (a Kill or Move of every message writes none).
+    if (ok && !blanked && written > first) ok = writeBlankRecords(written, count);
     assert(!ok || written == count - deletions_.size());
     deletions_.clear();
     wroteTombstones_ = false;
@@ -164,6 +168,21 @@ bool SquishBase::compactIndex() {
     ok = writeHeader() && index_.truncate(std::uint64_t(diskCount_) * SQUISH_INDEX_RECORD_SIZE);
     if (!ok) reloadAfterFailure();
     return ok;
+}
+
+std::string SquishBase::blankRecordBytes(std::uint32_t count) {
+    const SquishIndexRecord blank{0, SQUISH_BLANK_ID, SQUISH_BLANK_ID};
+    std::vector<SquishIndexRecord> blanks(count, blank);
+    return encodeIndexRecords(blanks.data(), blanks.size());
+}
+
+bool SquishBase::writeBlankRecords(std::uint32_t from, std::uint32_t to) {
+    const std::string bytes = blankRecordBytes(std::min(RECORDS_PER_WRITE, to - from));
+    for (std::uint32_t at = from; at < to; at += RECORDS_PER_WRITE) {
+        std::size_t length = std::size_t(std::min(RECORDS_PER_WRITE, to - at)) * SQUISH_INDEX_RECORD_SIZE;
+        if (!index_.write(std::uint64_t(at) * SQUISH_INDEX_RECORD_SIZE, bytes.data(), length)) return false;
+    }
+    return true;
 }
 
 void SquishBase::forgetRemovedFrames(std::vector<std::uint32_t>& removed) {

@@ -310,4 +310,50 @@ INSTANTIATE_TEST_SUITE_P(Batches, SquishTombstoneTest,
                                            Case{"most_by_5", 5, true}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// Compactions of an index longer than one write (65,536 records): every kept
+// message stays, in order, and the index holds them alone.
+TEST(SquishTombstones, ACompactionLongerThanOneWriteKeepsEveryMessage) {
+    constexpr int COUNT = 70000;
+    struct Deletion {
+        const char* name;
+        int first;  // the tags first..last are deleted
+        int last;
+    } deletions[] = {
+        {"all but the last 4,000: blanks written apart", 1, 66000},
+        {"all but the first 4,000: no record moves", 4001, COUNT},
+        {"every message: nothing moves", 1, COUNT},
+        {"a run in the middle", 1000, 68000},
+    };
+    for (const Deletion& deletion : deletions) {
+        SCOPED_TRACE(deletion.name);
+        TempDir dir;
+        std::string base = dir.file("area");
+        auto area = openMessageArea(IString(base), AREA_CREATE, AREA_FORMAT_SQUISH);
+        ASSERT_TRUE(area);
+        ASSERT_EQ(area->beginBatch(), 0);
+        for (int tag = 1; tag <= COUNT; ++tag)
+            ASSERT_EQ(addMessage(*area, makeHeader("From", "To", subjectOf(tag)), "", "t"), 0);
+        ASSERT_EQ(area->commitBatch(), 0);
+        ASSERT_EQ(area->beginBatch(), 0);
+        for (int tag = deletion.last; tag >= deletion.first; --tag) ASSERT_EQ(area->deleteMessage(tag), 0);
+        ASSERT_EQ(area->commitBatch(), 0);
+        ASSERT_EQ(area->closeMessageArea(), 0);
+
+        std::vector<std::string> expected = subjectsOf(1, deletion.first - 1);
+        std::vector<std::string> after = subjectsOf(deletion.last + 1, COUNT);
+        expected.insert(expected.end(), after.begin(), after.end());
+        BaseCheck check = checkSquishBase(base);
+        EXPECT_TRUE(check.consistent()) << check.describe();
+        std::vector<std::string> subjects;
+        for (const CheckedMessage& message : check.messages) subjects.push_back(message.subject);
+        EXPECT_EQ(subjects, expected);
+        EXPECT_EQ(readFileBytes(base + ".sqi").size(), expected.size() * 12);
+        area = openMessageArea(IString(base), AREA_EXISTING, AREA_FORMAT_SQUISH);
+        ASSERT_TRUE(area);
+        std::vector<std::string> faults;
+        EXPECT_EQ(readAll(*area, faults), expected);
+        for (const std::string& fault : faults) ADD_FAILURE() << fault;
+    }
+}
+
 }  // namespace
