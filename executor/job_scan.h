@@ -5,7 +5,7 @@
 // job does the type's action (not in test mode) and reports it on the console
 // and in the log. The area is closed on every way out.
 //
-// The run works in batches: the copies of up to BATCH_MESSAGES matched
+// The run works in batches: the copies of up to batchMessages() matched
 // messages (or BATCH_BYTES of them) go to the destination and are committed
 // there; only then are the sources of the batch deleted or marked received,
 // and that committed; only then is the batch reported. A run killed at any
@@ -31,6 +31,7 @@
 #pragma once
 
 #include "area_lookup.h"
+#include "batch_bounds.h"
 #include "config_model.h"
 #include "console_log.h"
 #include "destination_area.h"
@@ -58,10 +59,6 @@ enum class ActionOutcome { Done, NotDone, RunEnds };
 
 // What a done action leads to in the source area.
 enum class SourceChange { None, Delete, MarkReceived };
-
-// The bounds of one batch.
-constexpr std::size_t BATCH_MESSAGES = 256;
-constexpr std::uint64_t BATCH_BYTES = 1 << 20;
 
 template <class Job>
 class JobScan {
@@ -289,7 +286,7 @@ bool JobScan<Job>::handleMatch(const std::vector<IString>& extraLines) {
 
 template <class Job>
 bool JobScan<Job>::batchFull() const {
-    return pending_.size() >= BATCH_MESSAGES || destinationArea.bytesWritten() - pendingFromBytes_ >= BATCH_BYTES;
+    return pending_.size() >= batchMessages() || destinationArea.bytesWritten() - pendingFromBytes_ >= BATCH_BYTES;
 }
 
 // Before the first copy whose source must change: whether it can change. A

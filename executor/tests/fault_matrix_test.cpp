@@ -1,10 +1,12 @@
 // The real tulmex on real bases, in its test build (tulmex_faults), made to
 // fail at every call of the message-base library that writes: the process is killed at the k-th call,
 // or the k-th and every later call fails with ENOSPC, or only the k-th with
-// EIO, for every k until a run no longer reaches it. After each run:
+// EIO, for every k until a run no longer reaches it; with the program's own
+// batch bound (the whole run is one batch) and with batches of 1 and 5
+// messages, so that runs are cut inside and between batches. After each run:
 // - no message is lost: each source message is in the source or, whole, in
-//   the destination (for Reject: its notice); only Move may leave a message
-//   in both;
+//   the destination (for Reject: its notice); only Move and Reject may leave
+//   a message in both, at most one batch of them;
 // - no false report: every reported message is in the destination's files,
 //   and none is reported twice; every report in the log has its change in
 //   the bases (deleted, copied, marked), and the console shows none the log
@@ -28,7 +30,8 @@ std::vector<Scenario> allScenarios() {
         for (std::int16_t source : formats)
             for (std::int16_t destination : formats) {
                 if (job.type == JobType::Kill && destination != source) continue;
-                for (const char* fault : {"kill", "enospc", "eio"}) all.push_back({&job, source, destination, fault});
+                for (const char* fault : {"kill", "enospc", "eio"})
+                    for (std::size_t batch : {0, 1, 5}) all.push_back({&job, source, destination, fault, batch});
             }
     return all;
 }
@@ -41,7 +44,7 @@ protected:
         Node node;
         check.makeNode(node);
         const std::string mark = node.file("fault.fired");
-        RunResult run = check.run(node, faultOptions(GetParam().fault, k, mark));
+        RunResult run = check.run(node, faultOptions(GetParam().fault, k, mark, GetParam().batch));
         bool fired = std::filesystem::exists(mark);
         bool killed = fired && std::string(GetParam().fault) == "kill";
         check.checkRun(node, run, fired && !killed, killed, failures);

@@ -53,6 +53,7 @@ struct Scenario {
     std::int16_t sourceFormat;
     std::int16_t destinationFormat;  // unused for Kill
     const char* fault;               // "kill", "enospc" or "eio"
+    std::size_t batch = 0;           // messages per batch; 0: the program's own bound
 };
 
 inline void PrintTo(const Scenario& s, std::ostream* out) { *out << s.job->name << " " << s.fault; }
@@ -63,7 +64,8 @@ inline std::string scenarioName(const ::testing::TestParamInfo<Scenario>& info) 
     const Scenario& s = info.param;
     std::string name = std::string(s.job->name) + "_" + formatName(s.sourceFormat);
     if (s.job->type != JobType::Kill) name += std::string("_to_") + formatName(s.destinationFormat);
-    return name + "_" + s.fault;
+    name += std::string("_") + s.fault;
+    return s.batch == 0 ? name : name + "_by_" + std::to_string(s.batch);
 }
 
 constexpr int MESSAGES = 12;
@@ -98,10 +100,13 @@ const std::vector<std::string> OLD_SUBJECTS = {"Old 1", "Old 3"};
 // Options that run the test build of tulmex (TULMEX_FAULTS_PATH) with
 // `fault` ("kill", "enospc" or "eio") injected at its k-th file call; the
 // file `mark` appears when the fault fires.
-inline RunOptions faultOptions(const std::string& fault, int k, const std::string& mark) {
+// The test program with the fault at call `k` and, unless `batch` is 0, that
+// many messages per batch.
+inline RunOptions faultOptions(const std::string& fault, int k, const std::string& mark, std::size_t batch = 0) {
     RunOptions options;
     options.program = TULMEX_FAULTS_PATH;
     options.environment = {{"TULM_FAULT", fault + ":" + std::to_string(k)}, {"TULM_FAULT_MARK", mark}};
+    if (batch > 0) options.environment.push_back({"TULM_BATCH_MESSAGES", std::to_string(batch)});
     return options;
 }
 
@@ -345,6 +350,16 @@ public:
         }
     }
 
+    // A Move or Reject cut off anywhere leaves at most one batch of messages
+    // both in the source and (or their notices) in the destination.
+    void checkAtMostABatchInBoth(const Counts& counts, std::ostringstream& failures) const {
+        if (type() != JobType::Move && type() != JobType::Reject) return;
+        std::size_t inBoth = 0;
+        for (int i = 1; i <= MESSAGES; ++i) inBoth += counts.inSource.count(i) && counts.inDestination.count(i);
+        std::size_t bound = scenario().batch > 0 ? scenario().batch : MESSAGES;
+        if (inBoth > bound) failures << inBoth << " messages in both areas, more than one batch of " << bound << "\n";
+    }
+
     void checkReports(const RunResult& run, const Counts& counts, std::ostringstream& failures) const {
         std::map<std::string, int> seen;
         for (const std::string& subject : reportedSubjects(run.out)) {
@@ -440,6 +455,7 @@ public:
                 failures << "no failure lines, yet the job is not done:\n" << incomplete.str();
         }
         checkNoLoss(counts, false, false, failures);
+        checkAtMostABatchInBoth(counts, failures);
         checkReports(run, counts, failures);
         checkLogAgainstBases(run, log, counts, killed, failures);
         if (!failures.str().empty()) failures << "console:\n" << run.out << "log:\n" << log;

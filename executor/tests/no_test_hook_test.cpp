@@ -1,6 +1,7 @@
 // The tulmex that is installed carries no fault injection: TULM_FAULT and
 // TULM_FAULT_MARK in its environment change nothing, and the program file
-// holds neither their names nor the test build's functions. The test build
+// holds neither their names, nor the test build's batch bound
+// (TULM_BATCH_MESSAGES), nor the test build's functions. The test build
 // beside it (tulmex_faults) holds both, so the check of the file can fail.
 #include "job_run_check.h"
 
@@ -42,7 +43,7 @@ TEST(NoTestHookInProgramFile, OnlyTheTestBuildHoldsTheFaultInjection) {
     for (const auto& program : programs) {
         const std::string bytes = readFileBytes(program.program);
         ASSERT_FALSE(bytes.empty()) << program.program;
-        for (const char* name : {"TULM_FAULT", "setFileFault", "fileCallMayProceed"})
+        for (const char* name : {"TULM_FAULT", "TULM_BATCH_MESSAGES", "setFileFault", "fileCallMayProceed"})
             EXPECT_EQ(bytes.find(name) != std::string::npos, program.holdsHook) << program.program << ": " << name;
     }
 }

@@ -1,0 +1,3 @@
+#include "batch_bounds.h"
+
+std::size_t batchMessages() { return BATCH_MESSAGES; }
