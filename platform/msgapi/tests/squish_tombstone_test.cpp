@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr int MESSAGES = 40;
-
 struct Case {
     const char* name;
     std::size_t batch;
@@ -37,6 +35,10 @@ struct Case {
     // (tombstones stay until the close) or two in three (they pass half of
     // the index and are compacted while the Kill runs).
     bool killMost;
+    int messages = 40;
+    // When not 0, the messages 1..killedRun are killed instead: one run of
+    // tombstones, compacted in more than one write when it is long.
+    int killedRun = 0;
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -86,15 +88,20 @@ protected:
         return openMessageArea(IString(base().c_str()), AREA_CREATE, AREA_FORMAT_SQUISH);
     }
 
-    bool killed(int tag) const { return (tag % 3 == 0) != GetParam().killMost; }
+    bool killed(int tag) const {
+        if (GetParam().killedRun > 0) return tag <= GetParam().killedRun;
+        return (tag % 3 == 0) != GetParam().killMost;
+    }
 
     void prepare() {
         std::filesystem::remove(base() + ".sqd");
         std::filesystem::remove(base() + ".sqi");
         auto area = open();
         ASSERT_TRUE(area);
-        for (int tag = 1; tag <= MESSAGES; ++tag)
+        ASSERT_EQ(area->beginBatch(), 0);
+        for (int tag = 1; tag <= GetParam().messages; ++tag)
             ASSERT_EQ(addMessage(*area, makeHeader("From", "To", subjectOf(tag)), "", "text"), 0);
+        ASSERT_EQ(area->commitBatch(), 0);
         ASSERT_EQ(area->closeMessageArea(), 0);
     }
 
@@ -124,24 +131,34 @@ protected:
         return subjects;
     }
 
+    // A compaction of more records than one write takes (65,536) cut off
+    // between its writes may leave kept records listed twice: not lost, and
+    // mended by the next writer.
+    bool mayListTwice() const { return GetParam().messages > 65536; }
+
     void verify(const std::string& where, bool& tombstonesSeen) {
         SCOPED_TRACE(where);
         std::vector<std::string> faults;
         tombstonesSeen = tombstonesSeen || tombstonesIn(base()) > 0;
-        std::vector<std::string> before = checked(faults);
-        std::vector<int> count(MESSAGES + 1, 0);
-        for (const std::string& subject : before) ++count[tagOf(subject.c_str())];
-        for (int tag = 1; tag <= MESSAGES; ++tag) {
-            if (count[tag] > 1) faults.push_back(subjectOf(tag) + " twice");
+        std::vector<std::string> notMended;
+        std::vector<std::string> before = checked(mayListTwice() ? notMended : faults);
+        const int messages = GetParam().messages;
+        std::vector<int> count(messages + 1, 0);
+        std::vector<std::string> once;
+        for (const std::string& subject : before)
+            if (++count[tagOf(subject.c_str())] == 1) once.push_back(subject);
+        for (int tag = 1; tag <= messages; ++tag) {
+            if (count[tag] > 1 && !mayListTwice()) faults.push_back(subjectOf(tag) + " twice");
             if (!killed(tag) && count[tag] == 0) faults.push_back("lost " + subjectOf(tag));
         }
-        // The next writer compacts the tombstones; it reads what the checker read.
+        // The next writer mends and compacts the index; it reads what the
+        // checker read, each message once.
         auto area = open();
         if (!area) faults.push_back("the next writer cannot open the base");
-        if (area && readAll(*area, faults) != before) faults.push_back("our reader sees other messages");
+        if (area && readAll(*area, faults) != once) faults.push_back("our reader sees other messages");
         if (area && area->closeMessageArea() != 0) faults.push_back("the next writer failed");
         if (tombstonesIn(base()) != 0) faults.push_back("tombstones left after the next writer");
-        if (checked(faults) != before) faults.push_back("the next writer changed the messages");
+        if (checked(faults) != once) faults.push_back("the next writer changed the messages");
         // And a next run completes the Kill.
         area = open();
         if (!area || kill(*area) != 0 || area->closeMessageArea() != 0) faults.push_back("the next run failed");
@@ -149,7 +166,7 @@ protected:
         for (const std::string& subject : after)
             if (killed(tagOf(subject.c_str()))) faults.push_back(subject + " left after the next run");
         int kept = 0;
-        for (int tag = 1; tag <= MESSAGES; ++tag) kept += killed(tag) ? 0 : 1;
+        for (int tag = 1; tag <= messages; ++tag) kept += killed(tag) ? 0 : 1;
         if (static_cast<int>(after.size()) != kept) faults.push_back("not every kept message after the next run");
         if (tombstonesIn(base()) != 0) faults.push_back("tombstones left after a whole run");
         for (const std::string& fault : faults) ADD_FAILURE() << fault;
@@ -307,7 +324,9 @@ TEST(SquishTombstones, TombstonesOfAnotherProcessLeaveThisOnesNumbers) {
 INSTANTIATE_TEST_SUITE_P(Batches, SquishTombstoneTest,
                          ::testing::Values(Case{"few_by_1", 1, false}, Case{"few_by_4", 4, false},
                                            Case{"few_by_64", 64, false}, Case{"most_by_1", 1, true},
-                                           Case{"most_by_5", 5, true}),
+                                           Case{"most_by_5", 5, true},
+                                           // One batch of 67,000: blank records written apart.
+                                           Case{"long_run", 67000, false, 70000, 67000}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // Compactions of an index longer than one write (65,536 records): every kept
