@@ -16,10 +16,10 @@ constexpr std::uint32_t NEAR_RECORDS = 4096;
 void SquishBase::narrowAround(std::uint32_t id, std::uint32_t near, std::uint32_t& low, std::uint32_t& high) {
     SquishIndexRecord record;
     if (near >= high || !recordAt(near, record)) return;
-    std::uint32_t step = 1;
+    std::uint64_t step = 1;
     if (record.messageId < id) {
         low = near + 1;
-        for (std::uint64_t probe = std::uint64_t(near) + step; probe < high; probe = std::uint64_t(near) + step) {
+        for (std::uint64_t probe = near + step; probe < high; probe = near + step) {
             if (!recordAt(static_cast<std::uint32_t>(probe), record)) return;
             if (record.messageId >= id) {
                 high = static_cast<std::uint32_t>(probe);
@@ -32,7 +32,7 @@ void SquishBase::narrowAround(std::uint32_t id, std::uint32_t near, std::uint32_
     }
     high = near;
     while (step <= near) {
-        std::uint32_t probe = near - step;
+        auto probe = static_cast<std::uint32_t>(near - step);
         if (!recordAt(probe, record)) return;
         if (record.messageId < id) {
             low = probe + 1;
