@@ -9,6 +9,7 @@
 //   squish_bench [directory] [--sizes n,n,...] [--batch n]
 //   (default sizes 100000,1000000; default batch 256)
 #include "msgapi.h"
+#include "scan_headers.h"
 
 #include <chrono>
 #include <cstdio>
@@ -113,19 +114,6 @@ std::uint64_t readFileOnce(const std::string& name) {
     while ((got = read(fd, buffer.data(), buffer.size())) > 0) total += static_cast<std::uint64_t>(got);
     close(fd);
     return total;
-}
-
-std::uint32_t scanHeaders(const std::string& path) {
-    auto area = openArea(path);
-    area->setCurrentMessage(0);
-    std::uint32_t seen = 0;
-    while (area->currentMessage() < area->highestMessage()) {
-        auto message = area->openMessage(OPEN_READ, MESSAGE_NEXT);
-        MessageHeader header;
-        if (!message || message->readMessage(&header, 0, 0, nullptr, 0, nullptr) != 0) fail("scan failed");
-        ++seen;
-    }
-    return seen;
 }
 
 // Deletes the messages `numbers` (ascending) of `area` in one committed batch.

@@ -8,6 +8,7 @@
 //   tulmex_bench            100,000 messages
 //   tulmex_bench --million  100,000 and then 1,000,000 messages
 #include "node_builder.h"
+#include "scan_headers.h"
 #include "temp_dir.h"
 
 #include <chrono>
@@ -130,7 +131,12 @@ void measure(std::size_t count) {
     std::printf("  the same without a log           %8.3f s  (the log costs %.3f s)\n", withoutLog,
                 testKill - withoutLog);
     double noMatch = runTulmex(node, "kill-none.cfg", "-k -t");
-    std::printf("  the same matching no message     %8.3f s  %6.2f x raw\n", noMatch, noMatch / raw);
+    Clock::time_point scanStart = Clock::now();
+    std::uint32_t scanned = scanHeaders(node.file("big"));
+    double libraryScan = secondsSince(scanStart);
+    if (scanned != count) std::cerr << "the library's scan read " << scanned << " headers\n";
+    std::printf("  the same matching no message     %8.3f s  %6.2f x raw  %6.2f x the library's scan (%.3f s)\n",
+                noMatch, noMatch / raw, noMatch / libraryScan, libraryScan);
     double indexCopy = runTulmex(node, "copy.cfg", "-c");
     std::printf("  Copy through the index (1 in %zu) %8.3f s  %6.2f x raw\n", BOB_EVERY, indexCopy, indexCopy / raw);
     double moveAll = runTulmex(node, "move.cfg", "-m");

@@ -3,8 +3,8 @@
 
 namespace {
 
-// Ranges at most this long are halved through the index chunk at hand
-// (4,096 records); longer ones by reading single records.
+// Records at most this far apart are read through the index chunk at hand
+// (4,096 records); farther ones one by one.
 constexpr std::uint32_t NEAR_RECORDS = 4096;
 
 }  // namespace
@@ -20,7 +20,7 @@ void SquishBase::narrowAround(std::uint32_t id, std::uint32_t near, std::uint32_
     if (record.messageId < id) {
         low = near + 1;
         for (std::uint64_t probe = near + step; probe < high; probe = near + step) {
-            if (!recordAt(static_cast<std::uint32_t>(probe), record)) return;
+            if (!readRecord(static_cast<std::uint32_t>(probe), record, step > NEAR_RECORDS)) return;
             if (record.messageId >= id) {
                 high = static_cast<std::uint32_t>(probe);
                 return;
@@ -33,7 +33,7 @@ void SquishBase::narrowAround(std::uint32_t id, std::uint32_t near, std::uint32_
     high = near;
     while (step <= near) {
         auto probe = static_cast<std::uint32_t>(near - step);
-        if (!recordAt(probe, record)) return;
+        if (!readRecord(probe, record, step > NEAR_RECORDS)) return;
         if (record.messageId < id) {
             low = probe + 1;
             return;
