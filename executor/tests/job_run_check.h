@@ -98,10 +98,9 @@ inline NodeMessage original(int i) {
 const std::vector<std::string> OLD_SUBJECTS = {"Old 1", "Old 3"};
 
 // Options that run the test build of tulmex (TULMEX_FAULTS_PATH) with
-// `fault` ("kill", "enospc" or "eio") injected at its k-th file call; the
-// file `mark` appears when the fault fires.
-// The test program with the fault at call `k` and, unless `batch` is 0, that
-// many messages per batch.
+// `fault` ("kill", "enospc" or "eio") injected at its k-th file call and,
+// unless `batch` is 0, that many messages per batch; the file `mark` appears
+// when the fault fires.
 inline RunOptions faultOptions(const std::string& fault, int k, const std::string& mark, std::size_t batch = 0) {
     RunOptions options;
     options.program = TULMEX_FAULTS_PATH;

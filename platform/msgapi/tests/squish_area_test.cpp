@@ -459,10 +459,9 @@ TEST_F(SquishAreaTest, FindsEveryIdFromAnyCurrentMessage) {
     };
     checkLookups("committed");
     ASSERT_EQ(area->beginBatch(), 0);
-    for (std::uint32_t number = static_cast<std::uint32_t>(ids.size()); number >= 1; number -= 7) {
-        ASSERT_EQ(area->deleteMessage(number), 0);
+    for (auto number = static_cast<std::int64_t>(ids.size()); number >= 1; number -= 7) {
+        ASSERT_EQ(area->deleteMessage(static_cast<std::uint32_t>(number)), 0);
         ids.erase(ids.begin() + (number - 1));
-        if (number <= 7) break;
     }
     checkLookups("deletions queued");
     ASSERT_EQ(area->commitBatch(), 0);
