@@ -174,7 +174,8 @@ void killAll(const std::string& path) {
 }
 
 // The peak resident memory since the last call (Linux: VmHWM, reset through
-// clear_refs); 0 where that cannot be read.
+// clear_refs; where the reset fails, since the start); 0 where it cannot be
+// read.
 long peakResidentKilobytesSinceLast() {
     long peak = 0;
     if (FILE* status = std::fopen("/proc/self/status", "r")) {

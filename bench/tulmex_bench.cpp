@@ -111,7 +111,7 @@ void measure(std::size_t count) {
     writeConfig(node, "kill.cfg", TAG_KILL_JOB, kill);
     writeConfig(node, "kill-nolog.cfg", TAG_KILL_JOB, kill, "missing/tulmex.log");
     KillJob none = kill;
-    none.fromName = "Nobody";  // read from each header: no index shortcut
+    none.fromName = "Nobody";
     writeConfig(node, "kill-none.cfg", TAG_KILL_JOB, none);
     CopyJob copy = defaultJob<CopyJob>("Bob", "BIG", 5);
     copy.toName = "Bob";

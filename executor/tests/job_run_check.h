@@ -56,7 +56,10 @@ struct Scenario {
     std::size_t batch = 0;           // messages per batch; 0: the program's own bound
 };
 
-inline void PrintTo(const Scenario& s, std::ostream* out) { *out << s.job->name << " " << s.fault; }
+inline void PrintTo(const Scenario& s, std::ostream* out) {
+    *out << s.job->name << " " << s.fault;
+    if (s.batch > 0) *out << " by " << s.batch;
+}
 
 inline const char* formatName(std::int16_t format) { return format == AREA_FORMAT_SQUISH ? "Squish" : "Msg"; }
 
@@ -350,7 +353,9 @@ public:
     }
 
     // A Move or Reject cut off anywhere leaves at most one batch of messages
-    // both in the source and (or their notices) in the destination.
+    // both in the source and (or their notices) in the destination. With the
+    // program's own bound every message of the test is one batch, so this
+    // bites at the smaller batches.
     void checkAtMostABatchInBoth(const Counts& counts, std::ostringstream& failures) const {
         if (type() != JobType::Move && type() != JobType::Reject) return;
         std::size_t inBoth = 0;

@@ -225,10 +225,6 @@ private:
                     std::vector<std::pair<std::uint32_t, std::uint32_t>>& gaps);
     // Moves the kept records down over the tombstones in one pass.
     bool compactIndex();
-    // `count` blank records as stored, and written over positions [from, to)
-    // of the index a piece at a time.
-    static std::string blankRecordBytes(std::uint32_t count);
-    bool writeBlankRecords(std::uint32_t from, std::uint32_t to);
     // Takes the records with no frame among the first `count` of the index
     // file as tombstones of the view (the pending deletions are dropped).
     bool loadTombstones(std::uint32_t count);

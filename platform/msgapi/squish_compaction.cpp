@@ -15,6 +15,13 @@ constexpr std::uint32_t RECORDS_PER_WRITE = 65536;
 // Removed frames kept aside before the sorted offsets are rewritten without them.
 constexpr std::size_t FOLD_AFTER = 8192;
 
+// `count` blank records as stored.
+std::string blankRecordBytes(std::uint32_t count) {
+    const SquishIndexRecord blank{0, SQUISH_BLANK_ID, SQUISH_BLANK_ID};
+    std::vector<SquishIndexRecord> blanks(count, blank);
+    return encodeIndexRecords(blanks.data(), blanks.size());
+}
+
 }  // namespace
 
 bool SquishBase::deleteMessage(std::uint32_t position, const SquishCursor* by) {
@@ -118,18 +125,19 @@ bool SquishBase::gapsAround(const std::vector<std::uint32_t>& pending,
 bool SquishBase::compactIndex() {
     assert(locked_ && !deletions_.hasPending());
     // The kept records move down from the first tombstone, in writes that
-    // go forward, then blank records cover the rest of the old count. Cut off
-    // anywhere, the count still covers every kept record once (and perhaps
-    // some twice, or a tombstone again): blank records at its end are passed
-    // over, and an index with tombstones or ids that do not ascend is mended
-    // by the next process that opens the base. Then the header counts the
-    // rest and the index is cut to it; the frames were freed already.
+    // go forward; the last one takes blank records over the rest of the old
+    // count with it when they fit in one write. Cut off anywhere, the count
+    // still covers every kept record once (and perhaps some twice, or a
+    // tombstone again): blank records at its end are passed over, and an
+    // index with tombstones or ids that do not ascend is mended by the next
+    // process that opens the base. Then the header counts the rest and the
+    // index is cut to it; the frames were freed already. Past the last kept
+    // record only tombstones are left, which need no blanks.
     std::uint32_t first = deletions_.first();
     std::uint32_t count = diskCount_;
     std::size_t next = 0;
     std::string bytes;
     std::uint32_t written = first;
-    bool blanked = false;
     bool ok = true;
     for (std::uint32_t at = first; at < count && ok; at += RECORDS_PER_WRITE) {
         std::uint32_t length = std::min(RECORDS_PER_WRITE, count - at);
@@ -139,20 +147,13 @@ bool SquishBase::compactIndex() {
         if (!ok) break;
         deletions_.compact(bytes, at, next);
         auto kept = static_cast<std::uint32_t>(bytes.size() / SQUISH_INDEX_RECORD_SIZE);
-        // The last write takes the blank records with it when they fit in one.
         std::uint32_t blanks = count - written - kept;
-        if (at + length == count && written + kept > first && blanks <= RECORDS_PER_WRITE) {
-            bytes += blankRecordBytes(blanks);
-            blanked = true;
-        }
+        if (at + length == count && kept > 0 && blanks <= RECORDS_PER_WRITE) bytes += blankRecordBytes(blanks);
         if (bytes.empty()) continue;
         ok = index_.write(std::uint64_t(written) * SQUISH_INDEX_RECORD_SIZE, bytes.data(), bytes.size());
         if (!ok && written == first) return false;  // nothing changed yet: may be tried again
         written += kept;
     }
-    // With no kept record moved, tombstones alone are past the new count:
-    // they need no blanks (a Kill or Move of every message writes none).
-    if (ok && !blanked && written > first) ok = writeBlankRecords(written, count);
     assert(!ok || written == count - deletions_.size());
     deletions_.clear();
     wroteTombstones_ = false;
@@ -168,21 +169,6 @@ bool SquishBase::compactIndex() {
     ok = writeHeader() && index_.truncate(std::uint64_t(diskCount_) * SQUISH_INDEX_RECORD_SIZE);
     if (!ok) reloadAfterFailure();
     return ok;
-}
-
-std::string SquishBase::blankRecordBytes(std::uint32_t count) {
-    const SquishIndexRecord blank{0, SQUISH_BLANK_ID, SQUISH_BLANK_ID};
-    std::vector<SquishIndexRecord> blanks(count, blank);
-    return encodeIndexRecords(blanks.data(), blanks.size());
-}
-
-bool SquishBase::writeBlankRecords(std::uint32_t from, std::uint32_t to) {
-    const std::string bytes = blankRecordBytes(std::min(RECORDS_PER_WRITE, to - from));
-    for (std::uint32_t at = from; at < to; at += RECORDS_PER_WRITE) {
-        std::size_t length = std::size_t(std::min(RECORDS_PER_WRITE, to - at)) * SQUISH_INDEX_RECORD_SIZE;
-        if (!index_.write(std::uint64_t(at) * SQUISH_INDEX_RECORD_SIZE, bytes.data(), length)) return false;
-    }
-    return true;
 }
 
 void SquishBase::forgetRemovedFrames(std::vector<std::uint32_t>& removed) {

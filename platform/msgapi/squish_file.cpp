@@ -15,8 +15,9 @@ namespace {
 // Read-ahead: from one page, doubled while reads go forward, up to the most.
 constexpr std::size_t FIRST_READ_AHEAD = 4096;
 constexpr std::size_t MOST_READ_AHEAD = 256 * 1024;
-// A read going forward keeps this much before it: a message's frame and
-// header, which are read again once the message turns out to be wanted.
+// A refill going forward starts this much before the bytes asked for, so
+// that a message's frame and header, looked at again once the message turns
+// out to be wanted, are still at hand.
 constexpr std::size_t KEPT_BEHIND = 512;
 // How long bytes read ahead are taken as the file's.
 constexpr double READ_AHEAD_SECONDS = 0.002;

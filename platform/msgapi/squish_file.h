@@ -47,7 +47,8 @@ public:
     bool identity(dev_t& device, ino_t& inode) const;
 
 private:
-    // Fills the buffer from `offset` with at least `length` bytes.
+    // Fills the buffer with at least the `length` bytes at `offset` (going
+    // forward, from a little before them).
     bool fill(std::uint64_t offset, std::size_t length);
 
     int fd_ = -1;

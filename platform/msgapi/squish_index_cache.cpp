@@ -3,12 +3,6 @@
 #include <algorithm>
 #include <string>
 
-namespace {
-
-constexpr std::uint32_t CHUNK_RECORDS = 4096;
-
-}  // namespace
-
 bool readIndexRecords(SquishFile& index, std::uint32_t first, std::uint32_t count,
                       std::vector<SquishIndexRecord>& records) {
     std::string bytes(std::size_t(count) * SQUISH_INDEX_RECORD_SIZE, '\0');

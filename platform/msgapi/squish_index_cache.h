@@ -10,6 +10,9 @@
 
 class SquishIndexCache {
 public:
+    // Records read at a time.
+    static constexpr std::uint32_t CHUNK_RECORDS = 4096;
+
     // Record `position` of `index`, of the first `limit` records; the chunk
     // around it is read unless it is at hand for `generation`, or, with
     // `alone`, just that record.

@@ -3,9 +3,9 @@
 
 namespace {
 
-// Records at most this far apart are read through the index chunk at hand
-// (4,096 records); farther ones one by one.
-constexpr std::uint32_t NEAR_RECORDS = 4096;
+// Records at most a chunk of the index apart are read through the chunk at
+// hand; farther ones one by one.
+constexpr std::uint32_t NEAR_RECORDS = SquishIndexCache::CHUNK_RECORDS;
 
 }  // namespace
 

@@ -127,26 +127,33 @@ protected:
         return inBatch > 0 && area.commitBatch() != 0 ? 1 : 0;
     }
 
-    // The subjects of the base's messages as the checker reads its bytes.
-    std::vector<std::string> checked(std::vector<std::string>& faults) {
+    // The subjects of the base's messages as the checker reads its bytes;
+    // with `twiceAllowed`, records listed twice (and the count they swell)
+    // are not faults.
+    std::vector<std::string> checked(std::vector<std::string>& faults, bool twiceAllowed = false) {
         BaseCheck check = checkSquishBase(base());
-        if (!check.consistent()) faults.push_back(check.describe());
+        auto fromRecordsTwice = [](const std::string& fault) {
+            for (const char* kind : {"frame referenced twice", "ids not ascending", "the message chain holds"})
+                if (fault.find(kind) != std::string::npos) return true;
+            return false;
+        };
+        for (const std::string& fault : check.faults)
+            if (!twiceAllowed || !fromRecordsTwice(fault)) faults.push_back(fault);
         std::vector<std::string> subjects;
         for (const CheckedMessage& message : check.messages) subjects.push_back(message.subject);
         return subjects;
     }
 
     // A compaction of more records than one write takes (65,536) cut off
-    // between its writes may leave kept records listed twice: not lost, and
-    // mended by the next writer.
+    // after its first write may leave kept records listed twice: not lost,
+    // and mended by the next writer.
     bool mayListTwice() const { return GetParam().messages > 65536; }
 
     void verify(const std::string& where, bool& tombstonesSeen) {
         SCOPED_TRACE(where);
         std::vector<std::string> faults;
         tombstonesSeen = tombstonesSeen || tombstonesIn(base()) > 0;
-        std::vector<std::string> notMended;
-        std::vector<std::string> before = checked(mayListTwice() ? notMended : faults);
+        std::vector<std::string> before = checked(faults, mayListTwice());
         const int messages = GetParam().messages;
         std::vector<int> count(messages + 1, 0);
         std::vector<std::string> once;
@@ -333,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(Batches, SquishTombstoneTest,
                          ::testing::Values(Case{"few_by_1", 1, false}, Case{"few_by_4", 4, false},
                                            Case{"few_by_64", 64, false}, Case{"most_by_1", 1, true},
                                            Case{"most_by_5", 5, true},
-                                           // One batch of 67,000: blank records written apart.
+                                           // One batch of 67,000: a compaction of several writes.
                                            Case{"long_run", 67000, false, 70000, 67000}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
@@ -346,7 +353,7 @@ TEST(SquishTombstones, ACompactionLongerThanOneWriteKeepsEveryMessage) {
         int first;  // the tags first..last are deleted
         int last;
     } deletions[] = {
-        {"all but the last 4,000: blanks written apart", 1, 66000},
+        {"all but the last 4,000: more blanks than one write", 1, 66000},
         {"every message: nothing moves", 1, COUNT},
         {"a run in the middle", 1000, 68000},
     };
