@@ -244,6 +244,7 @@ void runSize(const std::string& directory, std::uint32_t count) {
 
 std::vector<std::uint32_t> parseSizes(const char* text) {
     std::vector<std::uint32_t> sizes;
+    if (*text == '\0') fail("an empty size list");
     for (const char* p = text; *p;) {
         char* end = nullptr;
         unsigned long value = std::strtoul(p, &end, 10);

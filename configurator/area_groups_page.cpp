@@ -155,14 +155,14 @@ IWindow& AreaGroupsPage::setFocus() {
     fillAvailableList();
     if (!GroupComboFilled) {
         GroupComboFilled = 1;
-        fillLists();
+        fillGroupCombo();
         if (AreaGroupList.first != AreaGroupList.end) {
             AreaGroupList.current = AreaGroupList.first;
             groupCombo.select(0);
             return ICanvas::setFocus();
         }
     } else if (!comboMatchesGroups()) {
-        fillLists();
+        fillGroupCombo();
     }
     const long line = lineOfGroup(AreaGroupList.current);
     if (line == IComboBox::notFound)

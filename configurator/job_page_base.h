@@ -121,7 +121,6 @@ protected:
     Control& control(unsigned long id) const {
         return static_cast<Control&>(*find(id));
     }
-    const JobPageLayout& layout() const { return layout_; }
 
 private:
     void setTexts();

@@ -28,7 +28,7 @@ extern std::int32_t TextSelectorFilled[JOB_PAGE_TYPES];  // Forward and Reject o
 extern std::int32_t ExceptionsSelectorFilled[JOB_PAGE_TYPES];
 
 // The exception that the visible exceptions page edits; null when none. The
-// pages find it again by position before they act on it.
+// pages find it again through the records their lines stand for.
 extern JobException* CurrentException;
 
 // Clears every flag, as New, Configuration Open and loading a file do: every

@@ -307,7 +307,6 @@ bool JobScan<Job>::mayChangeSource() {
         std::unique_ptr<MessageHandle> message = area->openMessage(OPEN_UPDATE, number);
         may = message != nullptr;
         if (message) message->closeMessage();
-        area->setCurrentMessage(number);
     }
     if (may) return true;
     commitBatch();

@@ -267,7 +267,9 @@ TEST_P(SharedJobPageTest, EveryWindowsPageShowsTheListsWhoeverSetTheFlags) {
     std::vector<IString> sources = AREA_TAGS;
     sources.push_back("[Conferences]");
     EXPECT_EQ(lines(control<IComboBox>(c().source)), sources);
-    if (destinationComboOf(c()) != 0) EXPECT_EQ(lines(control<IComboBox>(destinationComboOf(c()))), AREA_TAGS);
+    if (destinationComboOf(c()) != 0) {
+        EXPECT_EQ(lines(control<IComboBox>(destinationComboOf(c()))), AREA_TAGS);
+    }
 
     choose(2);
     EXPECT_EQ(entry(c().fromName).text(), "Ann");

@@ -102,9 +102,10 @@ protected:
                 choose(line);
                 EXPECT_EQ(entry(c.comment).text(), stored[line].comment) << c.name << line;
                 EXPECT_EQ(control<IComboBox>(c.source).text(), stored[line].source) << c.name << line;
-                if (!stored[line].destination.isEmpty())
+                if (!stored[line].destination.isEmpty()) {
                     EXPECT_EQ(control<IComboBox>(destinationComboOf(c)).text(), stored[line].destination)
                         << c.name << line;
+                }
                 press(c.save);
                 EXPECT_TRUE(script.seen().empty()) << c.name << line;
             }

@@ -4,6 +4,7 @@
 // in both areas, every report in the log true of the bases, and a next run
 // that finishes the job without an error line.
 #include "base_checker.h"
+#include "batch_bounds.h"
 #include "node_builder.h"
 #include "node_fixture.h"
 
@@ -19,8 +20,7 @@
 
 namespace {
 
-// The bound of one batch, as the executor has it.
-constexpr int BATCH = 256;
+constexpr int BATCH = static_cast<int>(BATCH_MESSAGES);
 constexpr int MESSAGES = 2000;
 
 std::string subjectOf(int i) { return "Msg " + std::to_string(i); }

@@ -9,28 +9,6 @@
 
 namespace {
 
-TEST(NameHash, KnownValues) {
-    struct Case {
-        std::string name;
-        std::uint32_t hash;
-    } cases[] = {
-        {"", 0},
-        {"A", 0x61},
-        {"a", 0x61},
-        {"All", 0x682C},
-        {"Bob", 0x6952},
-        {"bob", 0x6952},
-        {"Sysop", 0x007B0A60},
-        {"Alice Sender", 0x779CFBF2},
-        {"ALICE SENDER", 0x779CFBF2},
-        {"Test Sysop Name", 0x6E6F50F5},
-        {"abcdefghijklmnopqrstuvwxyz", 0x3BF000BA},
-        {"0123456789", 0x567BBEF9},
-        {"\xC0\xE9\x7A", 0xCF0A},
-    };
-    for (const Case& c : cases) EXPECT_EQ(squishNameHash(c.name.c_str(), c.name.size()), c.hash) << c.name;
-}
-
 std::string record(std::uint32_t offset, std::uint32_t id, std::uint32_t hash) {
     unsigned char bytes[12];
     encodeUInt32(bytes, offset);

@@ -13,7 +13,7 @@ namespace {
 
 // True when 1.msg holds a tosser's high-water mark, which is no message.
 bool holdsHighWaterMark(const MsgDirectory& directory) {
-    FileDescriptor file = directory.openFile(1, false);
+    Descriptor file = directory.openFile(1, false);
     std::string bytes;
     MsgContent content;
     return file.isOpen() && readWholeFile(file, MSG_LARGEST_FILE, bytes) && readMsgFile(bytes, 0, content) &&
@@ -99,7 +99,7 @@ public:
 private:
     // The message file `number` read whole; empty when it is missing or broken.
     std::unique_ptr<MessageHandle> openNumber(int mode, std::uint32_t number) {
-        FileDescriptor file = state_->directory->openFile(number, mode == OPEN_UPDATE);
+        Descriptor file = state_->directory->openFile(number, mode == OPEN_UPDATE);
         MsgContent content;
         std::string bytes;
         if (state_->deletionQueued(number) || !file.isOpen() || !readWholeFile(file, MSG_LARGEST_FILE, bytes) ||
@@ -107,7 +107,7 @@ private:
             return nullptr;
         if (state_->scanned) state_->numbers.insert(number);
         state_->current = number;
-        if (mode == OPEN_READ) file = FileDescriptor();
+        if (mode == OPEN_READ) file = Descriptor();
         return std::make_unique<MsgMessage>(state_, mode, number, std::move(content), std::move(file));
     }
 

@@ -83,7 +83,7 @@ std::unique_ptr<MsgDirectory> MsgDirectory::open(const IString& path, bool creat
     std::string name = nativePath(path);
     if (name.empty()) return nullptr;
     if (create && ::mkdir(name.c_str(), 0777) != 0 && errno != EEXIST) return nullptr;
-    FileDescriptor descriptor(openDirectoryForWriting(name));
+    Descriptor descriptor(openDirectoryForWriting(name));
     if (!descriptor.isOpen()) return nullptr;
     return std::unique_ptr<MsgDirectory>(new MsgDirectory(std::move(descriptor)));
 }
@@ -152,26 +152,26 @@ void MsgDirectory::noteChange(const struct stat& before, std::uint32_t created) 
         knownHighest.erase(entry);
 }
 
-FileDescriptor MsgDirectory::openFile(std::uint32_t number, bool forUpdate) const {
+Descriptor MsgDirectory::openFile(std::uint32_t number, bool forUpdate) const {
     const std::string name = msgFileName(number);
-    FileDescriptor file(
-        forUpdate ? openForWritingAt(descriptor_.get(), name.c_str(), O_RDWR, MSG_SUFFIX)
-                  : ::openat(descriptor_.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    Descriptor file(forUpdate
+                        ? openForWritingAt(descriptor_.get(), name.c_str(), O_RDWR, MSG_SUFFIX)
+                        : ::openat(descriptor_.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat status;
-    if (!file.isOpen() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return FileDescriptor();
+    if (!file.isOpen() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return Descriptor();
     return file;
 }
 
-FileDescriptor MsgDirectory::createTemporary(std::string& name) const {
+Descriptor MsgDirectory::createTemporary(std::string& name) const {
     static std::atomic<unsigned> counter{0};
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = TEMPORARY_PREFIX + std::to_string(::getpid()) + '-' + std::to_string(counter++) + '-' +
                std::to_string(random()) + TEMPORARY_SUFFIX;
-        FileDescriptor file(openForWritingAt(descriptor_.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL, MSG_SUFFIX));
+        Descriptor file(openForWritingAt(descriptor_.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL, MSG_SUFFIX));
         if (file.isOpen() || errno != EEXIST) return file;
     }
-    return FileDescriptor();
+    return Descriptor();
 }
 
 std::uint32_t MsgDirectory::createFile(const std::string& bytes, std::uint32_t first) const {
@@ -179,7 +179,7 @@ std::uint32_t MsgDirectory::createFile(const std::string& bytes, std::uint32_t f
     struct stat before;
     if (::fstat(descriptor_.get(), &before) != 0) return 0;
     std::string temporary;
-    FileDescriptor file = createTemporary(temporary);
+    Descriptor file = createTemporary(temporary);
     if (!file.isOpen()) return 0;
     std::uint32_t created = 0;
     if (writeFileAt(file.get(), bytes.data(), bytes.size(), 0)) {
@@ -207,7 +207,7 @@ bool MsgDirectory::removeFile(std::uint32_t number) const {
 
 bool MsgDirectory::sync() const { return syncFileSystem(descriptor_.get()); }
 
-bool readWholeFile(const FileDescriptor& file, std::size_t largest, std::string& bytes) {
+bool readWholeFile(const Descriptor& file, std::size_t largest, std::string& bytes) {
     struct stat status;
     if (::fstat(file.get(), &status) != 0 || static_cast<std::uint64_t>(status.st_size) > largest) return false;
     bytes.assign(static_cast<std::size_t>(status.st_size), '\0');

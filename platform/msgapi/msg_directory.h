@@ -15,7 +15,7 @@
 // The order of its writes is in message_base_crash_order.md.
 #pragma once
 
-#include "file_descriptor.h"
+#include "descriptor.h"
 #include "istring.h"
 
 #include <cstdint>
@@ -44,7 +44,7 @@ public:
 
     // Message file `number` when it is a regular file (links are not
     // followed), for reading or for reading and writing.
-    FileDescriptor openFile(std::uint32_t number, bool forUpdate) const;
+    Descriptor openFile(std::uint32_t number, bool forUpdate) const;
 
     // Stores `bytes` whole as a new message file numbered `first` or, when that
     // exists, the next free number above it: the file appears complete or not
@@ -67,9 +67,9 @@ private:
     // Keeps the remembered highest number in step with a change of ours
     // (`created` the new number, 0 for a removal) made after `before`.
     void noteChange(const struct stat& before, std::uint32_t created) const;
-    explicit MsgDirectory(FileDescriptor descriptor) : descriptor_(std::move(descriptor)) {}
-    FileDescriptor createTemporary(std::string& name) const;
-    FileDescriptor descriptor_;
+    explicit MsgDirectory(Descriptor descriptor) : descriptor_(std::move(descriptor)) {}
+    Descriptor createTemporary(std::string& name) const;
+    Descriptor descriptor_;
     mutable bool temporariesChecked_ = false;
 };
 
@@ -77,4 +77,4 @@ private:
 std::string msgFileName(std::uint32_t number);
 
 // The whole content of an open file; false when it is larger than `largest`.
-bool readWholeFile(const FileDescriptor& file, std::size_t largest, std::string& bytes);
+bool readWholeFile(const Descriptor& file, std::size_t largest, std::string& bytes);

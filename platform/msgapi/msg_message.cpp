@@ -36,7 +36,7 @@ bool isHighWaterDummy(const MessageHeader& header) {
 MsgMessage::MsgMessage(std::shared_ptr<MsgAreaState> area) : area_(std::move(area)), mode_(OPEN_CREATE), number_(0) {}
 
 MsgMessage::MsgMessage(std::shared_ptr<MsgAreaState> area, int mode, std::uint32_t number, MsgContent content,
-                       FileDescriptor file)
+                       Descriptor file)
     : area_(std::move(area)), mode_(mode), number_(number), content_(std::move(content)), file_(std::move(file)) {}
 
 MsgMessage::~MsgMessage() {
@@ -91,7 +91,7 @@ int MsgMessage::storeCreated() {
 int MsgMessage::closeMessage() {
     if (closed_) return -1;
     closed_ = true;
-    file_ = FileDescriptor();
+    file_ = Descriptor();
     return (mode_ == OPEN_CREATE && written_) ? storeCreated() : 0;
 }
 

@@ -3,7 +3,7 @@
 // when it is closed, under the area's highest number + 1 (never 1).
 #pragma once
 
-#include "file_descriptor.h"
+#include "descriptor.h"
 #include "msg_area_state.h"
 #include "msg_format.h"
 #include "msgapi.h"
@@ -15,8 +15,7 @@ public:
     // A message being created.
     explicit MsgMessage(std::shared_ptr<MsgAreaState> area);
     // Message `number`, read (and for OPEN_UPDATE kept open) from `file`.
-    MsgMessage(std::shared_ptr<MsgAreaState> area, int mode, std::uint32_t number, MsgContent content,
-               FileDescriptor file);
+    MsgMessage(std::shared_ptr<MsgAreaState> area, int mode, std::uint32_t number, MsgContent content, Descriptor file);
     ~MsgMessage() override;
 
     std::int64_t readMessage(MessageHeader* header, std::uint32_t offset, std::uint32_t textSize, char* text,
@@ -35,7 +34,7 @@ private:
     int mode_;
     std::uint32_t number_;
     MsgContent content_;
-    FileDescriptor file_;
+    Descriptor file_;
     std::uint32_t totalTextLength_ = 0;
     bool written_ = false;
     bool closed_ = false;

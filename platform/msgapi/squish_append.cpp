@@ -8,14 +8,6 @@
 #include "squish_free_chain.h"
 
 #include <algorithm>
-#include <cassert>
-
-namespace {
-
-// Index records read at a time when the frame offsets are gathered.
-constexpr std::uint32_t RECORDS_PER_READ = 65536;
-
-}  // namespace
 
 bool SquishBase::prepareForNewMessage(std::uint32_t pending) {
     if (header_.maxMessages != 0) {
@@ -255,8 +247,9 @@ const std::vector<std::uint32_t>* SquishBase::indexedFrames() {
     std::vector<std::uint32_t> offsets;
     offsets.reserve(diskCount_);
     std::vector<SquishIndexRecord> records;
-    for (std::uint32_t first = 0; first < diskCount_; first += RECORDS_PER_READ) {
-        if (!readIndexRecords(index_, first, std::min(RECORDS_PER_READ, diskCount_ - first), records)) return nullptr;
+    for (std::uint32_t first = 0; first < diskCount_; first += INDEX_RECORDS_PER_PASS) {
+        if (!readIndexRecords(index_, first, std::min(INDEX_RECORDS_PER_PASS, diskCount_ - first), records))
+            return nullptr;
         for (const SquishIndexRecord& record : records)
             if (record.offset != 0) offsets.push_back(record.offset);
     }

@@ -38,7 +38,7 @@ std::shared_ptr<SquishBase> SquishBase::open(const std::string& basePath, bool c
     openSquishBases().push_back(base.get());
     addDurableWriter(base.get());
     // An index left by a write cut off is mended before any handle sees it.
-    if (base->data_.isWritable() && !base->indexLooksSound(base->lastSeenCount_)) base->repairIndex();
+    if (base->data_.isWritable() && !base->loadedIndexSound_) base->repairIndex();
     return base;
 }
 
@@ -76,7 +76,10 @@ bool SquishBase::openFiles(bool create) {
     lastSeenCount_ = countInIndex(header.messageCount);
     encodeSquishBaseHeader(header, lastHeader_);
     lastIndexSize_ = index_.size();
-    return loadTombstones(lastSeenCount_) && data_.identity(device_, inode_);
+    if (!loadTombstones(lastSeenCount_) || !data_.identity(device_, inode_)) return false;
+    // The first lock reads the index again only when another process changed it.
+    rememberFiles(lastHeader_, lastSeenCount_);
+    return true;
 }
 
 bool SquishBase::createFiles() {

@@ -8,7 +8,9 @@
 // release the base keeps what it knew (the sorted frame offsets of the index)
 // only while the header, the index's size and its last record read back
 // exactly as this process left them. A base never waits for its lock while
-// this process holds another base's: those are applied and released first.
+// this process holds another base's: those are applied and released first,
+// except a base with a batch open and any base while new messages are being
+// made durable.
 //
 // New messages are in the files when addMessage returns. Deletions are
 // collected while the lock is held and applied when it has been held for
@@ -226,8 +228,14 @@ private:
     // Moves the kept records down over the tombstones in one pass.
     bool compactIndex();
     // Takes the records with no frame among the first `count` of the index
-    // file as tombstones of the view (the pending deletions are dropped).
+    // file as tombstones of the view (the pending deletions are dropped);
+    // loadedIndexSound_ tells whether those records hold no tombstone and
+    // their ids ascend.
     bool loadTombstones(std::uint32_t count);
+    // Keeps what the files hold now (the header's bytes, the index's size,
+    // its last record of `count`), so that the next lock can tell whether
+    // another process changed them.
+    void rememberFiles(const unsigned char* header, std::uint32_t count);
     // Set once this process wrote tombstones that are not compacted yet.
     bool wroteTombstones_ = false;
     // Takes the frames `removed` out of the sorted frame offsets and leaves
@@ -240,8 +248,6 @@ private:
     // Drops records that are no messages (blank, repeated, torn) from an
     // index whose ids do not ascend; false when that failed.
     bool repairIndex();
-    // True when the first `count` records ascend and hold no blank record.
-    bool indexLooksSound(std::uint32_t count);
     // True when the message frame at `offset` holds the message with id `id`.
     bool frameHoldsId(std::uint32_t offset, std::uint32_t id);
     // Set while the index is being mended (a mend cut off is not mended again).
@@ -287,6 +293,7 @@ private:
     std::uint64_t releasedIndexSize_ = 0;
     SquishIndexRecord releasedLast_;
     bool releasedKnown_ = false;
+    bool loadedIndexSound_ = true;
 
     // New messages of open batches, in the order they were closed.
     std::vector<QueuedMessage> queued_;

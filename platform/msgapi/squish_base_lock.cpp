@@ -125,10 +125,9 @@ void SquishBase::unlockAfterChanges() {
     assert(!deletions_.hasPending());
     // What was known (the sorted frames, the tombstones) stays known while
     // the files read back as left here.
-    encodeSquishBaseHeader(header_, releasedHeader_);
-    releasedIndexSize_ = index_.size();
-    releasedLast_ = SquishIndexRecord();
-    releasedKnown_ = diskCount_ == 0 || readDiskRecord(diskCount_ - 1, releasedLast_);
+    unsigned char header[SQUISH_BASE_HEADER_SIZE];
+    encodeSquishBaseHeader(header_, header);
+    rememberFiles(header, diskCount_);
     lock_.release(data_.descriptor());
     locked_ = false;
     --lockedSquishBases();
@@ -136,6 +135,13 @@ void SquishBase::unlockAfterChanges() {
     std::memcpy(lastHeader_, releasedHeader_, sizeof lastHeader_);
     lastIndexSize_ = index_.size();
     ++generation_;
+}
+
+void SquishBase::rememberFiles(const unsigned char* header, std::uint32_t count) {
+    std::memcpy(releasedHeader_, header, sizeof releasedHeader_);
+    releasedIndexSize_ = index_.size();
+    releasedLast_ = SquishIndexRecord();
+    releasedKnown_ = count == 0 || readDiskRecord(count - 1, releasedLast_);
 }
 
 bool SquishBase::unchangedSinceRelease() {

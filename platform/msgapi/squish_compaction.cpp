@@ -1,5 +1,6 @@
-// Deleting messages of a Squish base: the view closes up at once, the index
-// is compacted and the frames freed when the deletions are applied.
+// Deleting messages of a Squish base: the view closes up at once; applying
+// the deletions writes tombstones and frees the frames, and the index is
+// compacted once tombstones are half of it or the base is let go.
 #include "squish_base.h"
 
 #include "squish_free_chain.h"
@@ -10,8 +11,6 @@
 
 namespace {
 
-// Index records compacted per write.
-constexpr std::uint32_t RECORDS_PER_WRITE = 65536;
 // Removed frames kept aside before the sorted offsets are rewritten without them.
 constexpr std::size_t FOLD_AFTER = 8192;
 
@@ -139,8 +138,8 @@ bool SquishBase::compactIndex() {
     std::string bytes;
     std::uint32_t written = first;
     bool ok = true;
-    for (std::uint32_t at = first; at < count && ok; at += RECORDS_PER_WRITE) {
-        std::uint32_t length = std::min(RECORDS_PER_WRITE, count - at);
+    for (std::uint32_t at = first; at < count && ok; at += INDEX_RECORDS_PER_PASS) {
+        std::uint32_t length = std::min(INDEX_RECORDS_PER_PASS, count - at);
         bytes.resize(std::size_t(length) * SQUISH_INDEX_RECORD_SIZE);
         ok = index_.read(std::uint64_t(at) * SQUISH_INDEX_RECORD_SIZE, bytes.data(), bytes.size());
         if (!ok && written == first) return false;  // nothing changed yet: may be tried again
@@ -148,7 +147,7 @@ bool SquishBase::compactIndex() {
         deletions_.compact(bytes, at, next);
         auto kept = static_cast<std::uint32_t>(bytes.size() / SQUISH_INDEX_RECORD_SIZE);
         std::uint32_t blanks = count - written - kept;
-        if (at + length == count && kept > 0 && blanks <= RECORDS_PER_WRITE) bytes += blankRecordBytes(blanks);
+        if (at + length == count && kept > 0 && blanks <= INDEX_RECORDS_PER_PASS) bytes += blankRecordBytes(blanks);
         if (bytes.empty()) continue;
         ok = index_.write(std::uint64_t(written) * SQUISH_INDEX_RECORD_SIZE, bytes.data(), bytes.size());
         if (!ok && written == first) return false;  // nothing changed yet: may be tried again

@@ -30,6 +30,9 @@ private:
     std::uint64_t generation_ = 0;
 };
 
+// Records read or written at a time when the index is gone through whole.
+constexpr std::uint32_t INDEX_RECORDS_PER_PASS = 65536;
+
 // Reads `count` records from `first` of `index`.
 bool readIndexRecords(SquishFile& index, std::uint32_t first, std::uint32_t count,
                       std::vector<SquishIndexRecord>& records);

@@ -11,26 +11,6 @@
 #include <algorithm>
 #include <unordered_set>
 
-namespace {
-
-constexpr std::uint32_t RECORDS_PER_READ = 65536;
-
-}  // namespace
-
-bool SquishBase::indexLooksSound(std::uint32_t count) {
-    std::vector<SquishIndexRecord> records;
-    std::uint32_t lastId = 0;
-    for (std::uint32_t first = 0; first < count; first += RECORDS_PER_READ) {
-        // An index that cannot be read is left to the readers' error paths.
-        if (!readIndexRecords(index_, first, std::min(RECORDS_PER_READ, count - first), records)) return true;
-        for (const SquishIndexRecord& record : records) {
-            if (record.offset == 0 || record.messageId <= lastId) return false;
-            lastId = record.messageId;
-        }
-    }
-    return true;
-}
-
 bool SquishBase::frameHoldsId(std::uint32_t offset, std::uint32_t id) {
     SquishFrameHeader frame;
     if (!loadFrame(offset, frame)) return false;
@@ -49,8 +29,8 @@ bool SquishBase::repairIndex() {
     if (ok) {
         std::vector<SquishIndexRecord> all;
         std::vector<SquishIndexRecord> records;
-        for (std::uint32_t first = 0; first < diskCount_ && ok; first += RECORDS_PER_READ) {
-            ok = readIndexRecords(index_, first, std::min(RECORDS_PER_READ, diskCount_ - first), records);
+        for (std::uint32_t first = 0; first < diskCount_ && ok; first += INDEX_RECORDS_PER_PASS) {
+            ok = readIndexRecords(index_, first, std::min(INDEX_RECORDS_PER_PASS, diskCount_ - first), records);
             all.insert(all.end(), records.begin(), records.end());
         }
         // Frames named by more than one record: each record must be the frame's own.
@@ -83,11 +63,16 @@ bool SquishBase::repairIndex() {
 
 bool SquishBase::loadTombstones(std::uint32_t count) {
     deletions_.clear();
+    loadedIndexSound_ = true;
+    std::uint32_t lastId = 0;
     std::vector<SquishIndexRecord> records;
-    for (std::uint32_t first = 0; first < count; first += RECORDS_PER_READ) {
-        if (!readIndexRecords(index_, first, std::min(RECORDS_PER_READ, count - first), records)) return false;
-        for (std::uint32_t i = 0; i < records.size(); ++i)
+    for (std::uint32_t first = 0; first < count; first += INDEX_RECORDS_PER_PASS) {
+        if (!readIndexRecords(index_, first, std::min(INDEX_RECORDS_PER_PASS, count - first), records)) return false;
+        for (std::uint32_t i = 0; i < records.size(); ++i) {
             if (records[i].offset == 0) deletions_.addTombstone(first + i);
+            if (records[i].offset == 0 || records[i].messageId <= lastId) loadedIndexSound_ = false;
+            lastId = records[i].messageId;
+        }
     }
     return true;
 }
