@@ -10,6 +10,8 @@
 #include <cassert>
 #include <cerrno>
 #include <cstring>
+#include <random>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,14 +93,19 @@ bool SquishBase::createFiles() {
     if (!emptied) return false;
 
     // The data file appears under its name only once its header is complete.
-    std::string temporary = basePath_ + ".sqd.XXXXXX";
-    int fd = mkstemp(temporary.data());
+    // It is made as every file we create is (owner and bits as the index's).
+    std::string temporary;
+    int fd = -1;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = basePath_ + ".sqd." + std::to_string(::getpid()) + '-' + std::to_string(random());
+        fd = openForWriting(temporary, O_RDWR | O_CREAT | O_EXCL);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
     if (fd < 0) return false;
-    mode_t mask = umask(0);
-    umask(mask);
     unsigned char bytes[SQUISH_BASE_HEADER_SIZE];
     encodeSquishBaseHeader(SquishBaseHeader(), bytes);
-    bool ok = fchmod(fd, 0666 & ~mask) == 0 && writeFileAt(fd, bytes, sizeof bytes, 0);
+    bool ok = writeFileAt(fd, bytes, sizeof bytes, 0);
     ::close(fd);
     ok = ok && (linkFile(AT_FDCWD, temporary.c_str(), AT_FDCWD, (basePath_ + ".sqd").c_str()) || errno == EEXIST);
     unlinkFile(AT_FDCWD, temporary.c_str());

@@ -1,5 +1,6 @@
 #include "msgapi.h"
 
+#include "other_user.h"
 #include "squish_lock.h"
 #include "squish_test_support.h"
 #include "temp_dir.h"
@@ -466,6 +467,30 @@ TEST_F(SquishAreaTest, FindsEveryIdFromAnyCurrentMessage) {
     checkLookups("deletions queued");
     ASSERT_EQ(area->commitBatch(), 0);
     checkLookups("deletions committed");
+}
+
+// A base that root creates in a user's directory belongs to that user, both
+// files, so that the user's tosser can go on writing it.
+TEST_F(SquishAreaTest, ABaseRootCreatesBelongsToTheOwnerOfItsDirectory) {
+    SKIP_UNLESS_ROOT();
+    const OtherUser user = OtherUser::nobody();
+    std::filesystem::create_directory(dir.file("home"));
+    user.give(dir.file("home"));
+    auto area = openMessageArea(IString(dir.file("home/area")), AREA_CREATE, AREA_FORMAT_SQUISH);
+    ASSERT_TRUE(area);
+    ASSERT_EQ(addMessage(*area, makeHeader("From", "To", "S"), "", "text"), 0);
+    ASSERT_EQ(area->closeMessageArea(), 0);
+    for (const char* extension : {".sqd", ".sqi"}) {
+        struct stat status;
+        ASSERT_EQ(stat(dir.file(std::string("home/area") + extension).c_str(), &status), 0) << extension;
+        EXPECT_EQ(status.st_uid, user.uid) << extension;
+        EXPECT_EQ(status.st_gid, user.gid) << extension;
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("home")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"area.sqd", "area.sqi"}));
 }
 
 TEST_F(SquishAreaTest, ReceivedBitOfTheIndexFollowsEachHeaderRewrite) {
