@@ -76,7 +76,12 @@ public:
             return -1;
         }
         bool ok = true;
-        for (std::uint32_t number : deletions) ok = state_->directory->removeFile(number) && ok;
+        for (std::uint32_t number : deletions) {
+            if (state_->directory->removeFile(number)) continue;
+            // Still there: the view shows it again.
+            ok = false;
+            if (state_->scanned) state_->numbers.insert(number);
+        }
         if (!deletions.empty()) ok = state_->directory->sync() && ok;
         return ok ? 0 : -1;
     }

@@ -1,5 +1,6 @@
 #include "msg_area.h"
 
+#include "file_io.h"
 #include "msg_directory.h"
 
 #include "msg_test_support.h"
@@ -730,6 +731,32 @@ TEST_F(MsgAreaTest, OpensExistingDirectoriesOrCreatesThem) {
     writeFileBytes(dir.file("plain"), "x");
     EXPECT_FALSE(openMsgArea(dir.file("plain").c_str(), AREA_EXISTING));
     EXPECT_FALSE(openMsgArea("", AREA_EXISTING));
+}
+
+// A queued deletion whose file cannot be removed at the commit stays in the
+// view, whichever removal fails: the view is what the directory holds.
+TEST_F(MsgAreaTest, AMessageWhoseRemovalFailedStaysInTheView) {
+    for (std::uint64_t call = 1; call <= 2; ++call) {
+        SCOPED_TRACE("failed call " + std::to_string(call));
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove(entry);
+        for (int i = 1; i <= 3; ++i) create(sampleHeader(), "", "text");
+        auto area = openArea();
+        ASSERT_TRUE(area);
+        const std::vector<std::uint32_t> before = scanNext(*area);
+        ASSERT_EQ(before.size(), 3u);
+        ASSERT_EQ(area->beginBatch(), 0);
+        ASSERT_EQ(area->deleteMessage(before[2]), 0);
+        ASSERT_EQ(area->deleteMessage(before[1]), 0);
+        setFileFault(FileFault::IO_ERROR, call);
+        EXPECT_EQ(area->commitBatch(), -1);
+        EXPECT_TRUE(fileFaultFired());
+        setFileFault(FileFault::NONE, 0);
+        std::vector<std::uint32_t> onDisk;
+        for (std::uint32_t number : before)
+            if (std::filesystem::exists(fileName(number))) onDisk.push_back(number);
+        EXPECT_EQ(onDisk.size(), 2u);
+        EXPECT_EQ(scanNext(*area), onDisk);
+    }
 }
 
 }  // namespace
