@@ -131,6 +131,7 @@ void AreaGroupsPage::fillAvailableList() {
 
 void AreaGroupsPage::fillGroupCombo() {
     groupCombo.removeAll();
+    groupLines_.keep(AreaGroupList.first, AreaGroupList.end, false);
     for (const AreaGroup* group = AreaGroupList.first; group != AreaGroupList.end; group = group->next)
         groupCombo.addAsLast(group->name);
 }
@@ -174,6 +175,9 @@ IWindow& AreaGroupsPage::setFocus() {
 
 bool AreaGroupsPage::comboMatchesGroups() const {
     if (!GroupComboFilled) return false;
+    const bool none = AreaGroupList.first == AreaGroupList.end;
+    if (none ? groupLines_.count() != 0 : !groupLines_.standFor(AreaGroupList.first, AreaGroupList.end, false))
+        return false;
     long line = 0;
     for (const AreaGroup* group = AreaGroupList.first; group != AreaGroupList.end; group = group->next, ++line)
         if (line >= groupCombo.count() || groupCombo.itemText(line) != group->name) return false;
@@ -281,6 +285,7 @@ void AreaGroupsPage::saveGroup() {
         group = appendEndEntry(AreaGroupList);
         group->name = name;
         line = groupCombo.addAsLast(name);
+        groupLines_.append(group);
     } else {
         group = groupOnLine(line);
     }

@@ -18,6 +18,7 @@
 #include "config_records.h"
 #include "handler.h"
 #include "list_box.h"
+#include "record_lines.h"
 #include "static_text.h"
 
 class AreaGroupsPage : public ICanvas, public ICommandHandler, public ISelectHandler, public IEditHandler {
@@ -45,7 +46,8 @@ private:
     void showGroup();
     // Shows the end entry as current: no line selected, no name, no members.
     void showNoGroup();
-    // Whether the combo has one line per group, each with the group's name.
+    // Whether the combo's lines still stand for the groups of the list, one
+    // line per group in its order, each with the group's name.
     bool comboMatchesGroups() const;
     IRadioButton& kindButton(AreaGroupKind kind);
     // The kind of the checked radio button; false when none is checked.
@@ -58,6 +60,7 @@ private:
 
     IStaticText groupNameLabel;
     IComboBox groupCombo;
+    RecordLines groupLines_;  // the groups the combo's lines were made from
     IStaticText availableLabel;
     IPushButton selectAllAvailableButton;
     IListBox availableList;

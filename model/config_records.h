@@ -158,6 +158,7 @@ struct AreaGroup {
     AreaListNode* memberFirst = nullptr;
     AreaListNode* memberEnd = nullptr;
     AreaGroupKind kind = GROUP_ALL_SELECTED;
+    RecordIdentity identity;
     AreaGroup* next = nullptr;
     AreaGroup* prev = nullptr;
 

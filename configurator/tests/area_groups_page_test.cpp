@@ -507,6 +507,36 @@ TEST_F(AreaGroupsPageTest, ACommandOnAnOutdatedComboOnlyRefreshesThePage) {
     }
 }
 
+// The lines stand for the groups they were made from, not for their names:
+// a group deleted in another window and made again there under the same name
+// at the same line is not the group this page shows, and its Save only
+// refreshes the page.
+TEST_F(AreaGroupsPageTest, ASaveAfterItsGroupWasMadeAgainElsewhereOnlyRefreshes) {
+    openWith(THREE_GROUPS);
+    AreaGroupsPage* first = page;
+    combo()->select(2);
+    press(4110);
+    press(4116);  // Save would leave the shown group without members
+    AreaGroupsPage* second = openPage();
+    ASSERT_NE(second, nullptr);
+    combo(second)->select(2);
+    press(4101, second);
+    clearByKeyboard(combo(second));
+    typeInto(combo(second), "Everything");
+    press(4111, second);
+    const Groups after = groupViews();
+    ASSERT_EQ(after.size(), 3u);
+    ASSERT_EQ(after[2].name, THREE_GROUPS[2].name);
+    ASSERT_FALSE(after[2].members.empty());
+
+    page = first;
+    ConfigModified = 0;
+    press(4111);
+    EXPECT_EQ(groupViews(), after);
+    EXPECT_EQ(ConfigModified, 0);
+    EXPECT_EQ(savedAndLoaded(), after);
+}
+
 TEST_F(AreaGroupsPageTest, RefreshShowsTheCurrentGroup) {
     openWith(THREE_GROUPS);
     IFrameWindow* firstFrame = visibleFrames(CONFIGURATION_WINDOW).back();
