@@ -57,6 +57,24 @@ public:
     // The lines stand for jobs, not for an empty list.
     bool showsJobs() const { return lines_.count() != 0; }
 
+    // The job whose line is selected, found by identity also when the lines
+    // no longer stand for the list; null when it is gone or no job is shown.
+    Job* shownJob() const {
+        const std::uint64_t identity = lines_.identityOn(selection());
+        return identity == 0 ? nullptr : recordWithIdentity(list_.first, list_.end, identity);
+    }
+
+    // Brings the lines up to date as refresh does and selects the line of
+    // `job`, a job of the list, which raises `selected`.
+    void showJob(const Job* job) {
+        assert(job && job != list_.end);
+        if (filled_ == 0 || !linesStandForJobs()) {
+            filled_ = 1;
+            fillJobs();
+        }
+        select(positionOf(list_.first, list_.end, job));
+    }
+
 private:
     bool linesStandForJobs() const { return lines_.standFor(list_.first, list_.end, false); }
 

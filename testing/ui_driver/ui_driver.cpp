@@ -127,6 +127,22 @@ ModalScript& ModalScript::answer(IMessageBox::Response response) {
     return *this;
 }
 
+ModalScript& ModalScript::pressEscape() {
+    state_->steps.push_back([](QWidget* modal, Seen& record) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+            return;
+        }
+        record.kind = Seen::messageBox;
+        record.text = textOf(box->text());
+        record.icon = iconStyle(box->icon());
+        record.buttons = buttonStyle(box->standardButtons());
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    return *this;
+}
+
 namespace {
 
 bool recordFileDialog(QWidget* modal, ModalScript::Seen& record, QFileDialog*& dialog) {
@@ -205,28 +221,45 @@ std::vector<IFrameWindow*> visibleFrames(unsigned long id) {
     return frames;
 }
 
+namespace {
+
+// Types the character `c` as a key that brings it.
+void typeCharacter(QWidget* widget, QChar c) {
+    QTest::sendKeyEvent(QTest::Click, widget, static_cast<Qt::Key>(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+}
+
+}  // namespace
+
 void typeInto(IWindow* entry, const std::string& text) {
     if (auto* lines = qobject_cast<QPlainTextEdit*>(entry->widget())) {
         lines->moveCursor(QTextCursor::End);
-        for (char c : text) {
+        for (QChar c : QString::fromUtf8(text.c_str())) {
             if (c == '\n')
                 QTest::keyClick(lines, Qt::Key_Return);
             else
-                QTest::keyClick(lines, c);
+                typeCharacter(lines, c);
         }
         return;
     }
     QLineEdit* edit = lineEditOf(entry);
     edit->end(false);
-    for (QChar c : QString::fromUtf8(text.c_str()))
-        QTest::sendKeyEvent(QTest::Click, edit, static_cast<Qt::Key>(c.toUpper().unicode()), QString(c),
-                            Qt::NoModifier);
+    for (QChar c : QString::fromUtf8(text.c_str())) typeCharacter(edit, c);
 }
 
 void clearByKeyboard(IWindow* entry) {
+    if (auto* lines = qobject_cast<QPlainTextEdit*>(entry->widget())) {
+        lines->selectAll();
+        QTest::keyClick(lines, Qt::Key_Backspace);
+        return;
+    }
     QLineEdit* edit = lineEditOf(entry);
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
+}
+
+void spinBy(IWindow* spinButton, int steps) {
+    for (int i = 0; i < std::abs(steps); ++i)
+        QTest::keyClick(spinButton->widget(), steps > 0 ? Qt::Key_Up : Qt::Key_Down);
 }
 
 void pressKey(IFrameWindow* frame, IVirtualKey key) {
