@@ -375,6 +375,7 @@ void AreaGroupsPage::deleteGroup() {
         groupCombo.setFocus();
     } else {
         groupCombo.setText("");
+        edits_.clear();
         selectedList.removeAll();
         deleteButton.disable();
     }

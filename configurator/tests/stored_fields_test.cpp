@@ -134,6 +134,7 @@ TEST_F(StoredFieldsTest, ASaveInAnotherWindowKeepsTheFieldsThatThisWindowSaved) 
     press(5128);
     useWindow(b, 2);
     EXPECT_EQ(on<IEntryField>(MOVE_SUBJECT).text(), "SET IN A");
+    EXPECT_TRUE(saveScreenshot(b, "fields_move_page_b_follows_a.png"));
     spinBy(&on<ISpinButton>(5103), 6);
     press(5128);
     useWindow(a, 2);
@@ -188,6 +189,7 @@ TEST_F(StoredFieldsTest, TheTextPageSavesOnlyThePositionThatItsSysopChose) {
     useWindow(b, 5);
     EXPECT_EQ(on<IMultiLineEdit>(TEXT_ENTRY).text(), "new text");
     on<IRadioButton>(TEXT_ON_TOP).click();
+    EXPECT_TRUE(saveScreenshot(b, "fields_text_page_b_follows_a.png"));
     on<IPushButton>(TEXT_SAVE).click();
 
     const std::string saved = savedFile();
@@ -213,6 +215,7 @@ TEST_F(StoredFieldsTest, TheAreaGroupsPageSavesOnlyTheKindThatItsSysopChose) {
     ASSERT_EQ(members.count(), 2);
     EXPECT_EQ(members.itemText(1), "OS2.PROG");
     on<IRadioButton>(ECHOS_WITHOUT).click();
+    EXPECT_TRUE(saveScreenshot(b, "fields_area_groups_page_b_follows_a.png"));
     on<IPushButton>(GROUP_SAVE).click();
 
     const std::string saved = savedFile();
@@ -230,11 +233,12 @@ TEST_F(StoredFieldsTest, APriorityOutsideOneToNineShowsAndStaysAsStored) {
     openWindowOn(12);
     choose(0);
     EXPECT_EQ(on<ISpinButton>(9120).value(), 0);
+    EXPECT_TRUE(saveScreenshot(frame, "fields_kill_page_priority_0.png"));
     typeInto(&on<IWindow>(9103), "!");
     press(9128);
     choose(1);
     EXPECT_EQ(on<ISpinButton>(9120).value(), 12);
-    EXPECT_TRUE(saveScreenshot(frame, "kill_page_priority_12.png"));
+    EXPECT_TRUE(saveScreenshot(frame, "fields_kill_page_priority_12.png"));
     typeInto(&on<IWindow>(9103), "!");
     press(9128);
     EXPECT_EQ(on<ISpinButton>(9120).value(), 12);
@@ -272,7 +276,7 @@ TEST_F(StoredFieldsTest, AFileNameThatIsNoUtf8KeepsItsBytes) {
     const std::string before = bytesNow();
     openWindowOn(10);
     EXPECT_EQ(on<IEntryField>(FILE_NAME_ENTRY).text(), REPORT_FILE);
-    EXPECT_TRUE(saveScreenshot(frame, "copy_page_file_name_not_utf8.png"));
+    EXPECT_TRUE(saveScreenshot(frame, "fields_copy_page_file_name_not_utf8.png"));
     typeInto(&on<IWindow>(8124), "!");
     press(8128);
     const std::string commentSaved = savedFile();
@@ -294,6 +298,7 @@ TEST_F(StoredFieldsTest, ALogFileNameThatIsNoUtf8KeepsItsBytesWhenEdited) {
         "BER.LOG";
     openWindowOn(0);
     EXPECT_EQ(on<IEntryField>(LOG_FILE_ENTRY).text(), LogFile);
+    EXPECT_TRUE(saveScreenshot(frame, "fields_system_page_log_file_not_utf8.png"));
     typeInto(&on<IWindow>(LOG_FILE_ENTRY), "X");
     EXPECT_EQ(LogFile, IString("C:\\LOG\\\x9A"
                                "BER.LOGX"));
@@ -326,6 +331,7 @@ TEST_F(StoredFieldsTest, UncheckingCopyToFileStoresTheKindAndNoDestinationNobody
     on<ICheckBox>(COPY_TO_FILE).click();
     EXPECT_TRUE(on<IComboBox>(COPY_DESTINATION).isEnabled());
     EXPECT_EQ(on<IComboBox>(COPY_DESTINATION).text(), "C:\\REP\\X.TXT");
+    EXPECT_TRUE(saveScreenshot(frame, "fields_copy_page_to_file_unchecked.png"));
     press(8128);
     EXPECT_EQ(on<IComboBox>(COPY_DESTINATION).text(), "C:\\REP\\X.TXT");
     typeInto(&on<IWindow>(8124), "!");
@@ -348,6 +354,7 @@ TEST_F(StoredFieldsTest, ANewJobShowsAndStoresNoAreaThatNobodyChose) {
     EXPECT_EQ(on<IComboBox>(8106).text(), "");
     EXPECT_EQ(on<IComboBox>(COPY_DESTINATION).text(), "");
     EXPECT_EQ(on<IComboBox>(8106).selection(), IComboBox::notFound);
+    EXPECT_TRUE(saveScreenshot(frame, "fields_copy_page_new_entry.png"));
     typeInto(&on<IWindow>(8124), "new");
     press(8128);
     ASSERT_NE(CopyJobList.first, CopyJobList.end);
@@ -369,5 +376,6 @@ TEST_F(StoredFieldsTest, LeavingTheSystemPageChangesNothingThatIsSaved) {
     EXPECT_EQ(ConfigModified, 0);
     useWindow(frame, 0);
     EXPECT_EQ(on<IEntryField>(SQUISH_CFG_PATH_ENTRY).text(), IString(dir.path().string()));
+    EXPECT_TRUE(saveScreenshot(frame, "fields_system_page_path_as_typed.png"));
     EXPECT_EQ(savedFile(), before);
 }
