@@ -135,15 +135,12 @@ void ExceptionsPage<Job>::refresh() {
 
 template <class Job>
 void ExceptionsPage<Job>::followConfiguration() {
-    Job* job = jobSelector.shownJob();
+    const std::uint64_t shown = exceptionLines.identityOn(exceptionList.selection());
+    Job* job = jobSelector.keepShownJob();
     if (!job) {
         refresh();  // the job is gone, or the list had none
         return;
     }
-    const std::uint64_t shown = exceptionLines.identityOn(exceptionList.selection());
-    following_ = true;
-    jobSelector.showJob(job);
-    following_ = false;
     JobException* exception = shown == 0 ? nullptr : recordWithIdentity(job->exceptionFirst, job->exceptionEnd, shown);
     if (!exceptionLines.standFor(job->exceptionFirst, job->exceptionEnd, true))
         fillExceptions(*job);
@@ -243,7 +240,7 @@ template <class Job>
 bool ExceptionsPage<Job>::selected(IControlEvent& event) {
     switch (event.controlId()) {
     case JOB_SELECTOR:
-        if (following_) return true;
+        if (jobSelector.isReselecting()) return true;
         if (Job* job = jobSelector.selectedJob()) {
             member.jobList->current = job;
             fillExceptions(*job);

@@ -111,7 +111,7 @@ private:
     IPushButton helpButton;
     RecordLines exceptionLines;
     FieldEdits edits_;
-    bool following_ = false;  // lines are selected again, not chosen
+    bool following_ = false;  // the exception list's line is selected again, not chosen
 };
 
 class MoveExceptionsPage : public ExceptionsPage<MoveJob> {

@@ -80,15 +80,10 @@ void TextPage<Job>::refresh() {
 
 template <class Job>
 void TextPage<Job>::followConfiguration() {
-    Job* job = jobSelector.shownJob();
-    if (!job) {
+    if (Job* job = jobSelector.keepShownJob())
+        showFields(*job);
+    else
         refresh();  // the job is gone, or the list had none
-        return;
-    }
-    following_ = true;
-    jobSelector.showJob(job);
-    following_ = false;
-    showFields(*job);
 }
 
 template <class Job>
@@ -122,7 +117,7 @@ template <class Job>
 bool TextPage<Job>::selected(IControlEvent& event) {
     switch (event.controlId()) {
     case JOB_SELECTOR:
-        if (following_) return true;
+        if (jobSelector.isReselecting()) return true;
         if (Job* job = jobSelector.selectedJob()) {
             member.jobList->current = job;
             loadEntry();

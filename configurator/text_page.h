@@ -74,7 +74,6 @@ private:
     IPushButton saveButton;
     IPushButton helpButton;
     FieldEdits edits_;
-    bool following_ = false;  // the job selector's line is selected again, not chosen
 };
 
 class ForwardTextPage : public TextPage<ForwardJob> {

@@ -1901,24 +1901,6 @@ protected:
             fail(name + " current job " + std::to_string(current) + ", the model " + std::to_string(list.current));
     }
 
-    // The bytes the program would save, leaving every current record where it is.
-    static Bytes configurationNow() {
-        MoveJob* move = MoveJobList.current;
-        CopyJob* copy = CopyJobList.current;
-        ForwardJob* forward = ForwardJobList.current;
-        RejectJob* reject = RejectJobList.current;
-        KillJob* kill = KillJobList.current;
-        AreaGroup* group = AreaGroupList.current;
-        const Bytes bytes = configurationBytes();
-        MoveJobList.current = move;
-        CopyJobList.current = copy;
-        ForwardJobList.current = forward;
-        RejectJobList.current = reject;
-        KillJobList.current = kill;
-        AreaGroupList.current = group;
-        return bytes;
-    }
-
     void checkConfiguration() {
         const Model& m = *model;
         checkList(MoveJobList, m.c.lists[MOVE], "Move");
@@ -1938,7 +1920,7 @@ protected:
             ++current;
         if (current != m.c.groupCurrent) fail("current group differs");
         if (!failure.empty()) return;
-        const Bytes real = configurationNow();
+        const Bytes real = configurationBytesNow();
         const Bytes expected = fileBytes(m.c);
         if (real != expected) fail("the configuration and the model " + difference(real, expected));
         std::vector<Bytes> tags;

@@ -77,25 +77,6 @@ protected:
         return *window;
     }
 
-    // The bytes of the configuration as it is; unlike a save, this leaves
-    // the current records, which the pages show first, where they are.
-    static std::string bytesNow() {
-        MoveJob* move = MoveJobList.current;
-        CopyJob* copy = CopyJobList.current;
-        ForwardJob* forward = ForwardJobList.current;
-        RejectJob* reject = RejectJobList.current;
-        KillJob* kill = KillJobList.current;
-        AreaGroup* group = AreaGroupList.current;
-        const std::string bytes = configurationBytes();
-        MoveJobList.current = move;
-        CopyJobList.current = copy;
-        ForwardJobList.current = forward;
-        RejectJobList.current = reject;
-        KillJobList.current = kill;
-        AreaGroupList.current = group;
-        return bytes;
-    }
-
     // File Save of the configuration; the file's bytes.
     std::string savedFile() {
         mainWindow->fileName = dir.file("saved.cfg").c_str();
@@ -124,7 +105,7 @@ TEST_F(StoredFieldsTest, ASaveInAnotherWindowKeepsTheFieldsThatThisWindowSaved) 
     MoveJob& job = currentJob<MoveJob>("one");
     job.source = "NETMAIL";
     job.destination = "PERSONAL";
-    const std::string before = bytesNow();
+    const std::string before = configurationBytesNow();
     IFrameWindow* a = openWindowOn(2);
     IFrameWindow* b = openWindowOn(2);
     EXPECT_EQ(on<IEntryField>(MOVE_SUBJECT).text(), "*");
@@ -152,7 +133,7 @@ TEST_F(StoredFieldsTest, ASaveInAnotherWindowKeepsTheFieldsThatThisWindowSaved) 
 // saved field shows in B beside it.
 TEST_F(StoredFieldsTest, APendingEditStaysWhileTheOtherFieldsFollow) {
     currentJob<MoveJob>("one");
-    const std::string before = bytesNow();
+    const std::string before = configurationBytesNow();
     IFrameWindow* a = openWindowOn(2);
     IFrameWindow* b = openWindowOn(2);
     typeInto(&on<IWindow>(5105), "B");  // From name "*B", not saved yet
@@ -178,7 +159,7 @@ TEST_F(StoredFieldsTest, TheTextPageSavesOnlyThePositionThatItsSysopChose) {
     ForwardJob& job = currentJob<ForwardJob>("forward");
     job.appendText = "old text";
     job.textOnTop = 0;
-    const std::string before = bytesNow();
+    const std::string before = configurationBytesNow();
     IFrameWindow* a = openWindowOn(5);
     IFrameWindow* b = openWindowOn(5);
 
@@ -201,7 +182,7 @@ TEST_F(StoredFieldsTest, TheTextPageSavesOnlyThePositionThatItsSysopChose) {
 
 // The Area Groups page: A adds a member to "Conferences", B changes only its kind.
 TEST_F(StoredFieldsTest, TheAreaGroupsPageSavesOnlyTheKindThatItsSysopChose) {
-    const std::string before = bytesNow();
+    const std::string before = configurationBytesNow();
     IFrameWindow* a = openWindowOn(1);
     IFrameWindow* b = openWindowOn(1);
     EXPECT_EQ(on<IComboBox>(GROUP_COMBO).text(), "Conferences");
@@ -229,7 +210,7 @@ TEST_F(StoredFieldsTest, TheAreaGroupsPageSavesOnlyTheKindThatItsSysopChose) {
 TEST_F(StoredFieldsTest, APriorityOutsideOneToNineShowsAndStaysAsStored) {
     currentJob<KillJob>("never runs").priority = 0;
     currentJob<KillJob>("runs first").priority = 12;
-    const std::string before = bytesNow();
+    const std::string before = configurationBytesNow();
     openWindowOn(12);
     choose(0);
     EXPECT_EQ(on<ISpinButton>(9120).value(), 0);
@@ -273,7 +254,7 @@ TEST_F(StoredFieldsTest, AFileNameThatIsNoUtf8KeepsItsBytes) {
     CopyJob& job = currentJob<CopyJob>("report");
     job.destinationKind = DESTINATION_FILE;
     job.destination = REPORT_FILE;
-    const std::string before = bytesNow();
+    const std::string before = configurationBytesNow();
     openWindowOn(10);
     EXPECT_EQ(on<IEntryField>(FILE_NAME_ENTRY).text(), REPORT_FILE);
     EXPECT_TRUE(saveScreenshot(frame, "fields_copy_page_file_name_not_utf8.png"));
@@ -310,7 +291,7 @@ TEST_F(StoredFieldsTest, ALineWithACarriageReturnInsideStaysWhole) {
     MoveJob& job = currentJob<MoveJob>("cr");
     job.subject = "make\rmoney";
     job.toName = "Al\rBo";
-    const std::string before = bytesNow();
+    const std::string before = configurationBytesNow();
     openWindowOn(2);
     typeInto(&on<IWindow>(5124), "!");
     press(5128);
@@ -326,7 +307,7 @@ TEST_F(StoredFieldsTest, UncheckingCopyToFileStoresTheKindAndNoDestinationNobody
     CopyJob& job = currentJob<CopyJob>("report");
     job.destinationKind = DESTINATION_FILE;
     job.destination = "C:\\REP\\X.TXT";
-    const std::string before = bytesNow();
+    const std::string before = configurationBytesNow();
     openWindowOn(10);
     on<ICheckBox>(COPY_TO_FILE).click();
     EXPECT_TRUE(on<IComboBox>(COPY_DESTINATION).isEnabled());
@@ -367,7 +348,7 @@ TEST_F(StoredFieldsTest, ANewJobShowsAndStoresNoAreaThatNobodyChose) {
 // Leaving the System page reads squish.cfg and changes no byte of the configuration.
 TEST_F(StoredFieldsTest, LeavingTheSystemPageChangesNothingThatIsSaved) {
     SquishCfgPath = dir.path().string().c_str();
-    const std::string before = bytesNow();
+    const std::string before = configurationBytesNow();
     openWindowOn(0);
     ConfigModified = 0;
     useWindow(frame, 2);

@@ -61,6 +61,21 @@ QMessageBox::StandardButton buttonFor(IMessageBox::Response response) {
     }
 }
 
+// The message box that `modal` is, recorded in `record`; null, after
+// rejecting it, when `modal` is another dialog.
+QMessageBox* recordMessageBox(QWidget* modal, ModalScript::Seen& record) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (!box) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+        return nullptr;
+    }
+    record.kind = ModalScript::Seen::messageBox;
+    record.text = textOf(box->text());
+    record.icon = iconStyle(box->icon());
+    record.buttons = buttonStyle(box->standardButtons());
+    return box;
+}
+
 QLineEdit* lineEditOf(IWindow* window) {
     QWidget* widget = window->widget();
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit;
@@ -110,15 +125,8 @@ ModalScript::~ModalScript() = default;
 
 ModalScript& ModalScript::answer(IMessageBox::Response response) {
     state_->steps.push_back([response](QWidget* modal, Seen& record) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (!box) {
-            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
-            return;
-        }
-        record.kind = Seen::messageBox;
-        record.text = textOf(box->text());
-        record.icon = iconStyle(box->icon());
-        record.buttons = buttonStyle(box->standardButtons());
+        QMessageBox* box = recordMessageBox(modal, record);
+        if (!box) return;
         if (QAbstractButton* button = box->button(buttonFor(response)))
             button->click();
         else
@@ -129,16 +137,7 @@ ModalScript& ModalScript::answer(IMessageBox::Response response) {
 
 ModalScript& ModalScript::pressEscape() {
     state_->steps.push_back([](QWidget* modal, Seen& record) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (!box) {
-            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
-            return;
-        }
-        record.kind = Seen::messageBox;
-        record.text = textOf(box->text());
-        record.icon = iconStyle(box->icon());
-        record.buttons = buttonStyle(box->standardButtons());
-        QTest::keyClick(box, Qt::Key_Escape);
+        if (QMessageBox* box = recordMessageBox(modal, record)) QTest::keyClick(box, Qt::Key_Escape);
     });
     return *this;
 }
