@@ -147,7 +147,7 @@ void ConfigNotebook::refreshTopPages() {
 }
 
 void configurationChanged(const IWindow* changer) {
-    // A copy: a page that follows may close no window, but the list is not its to keep.
+    // The windows open now, whatever a page does to the list while it follows.
     const std::vector<ConfigNotebook*> notebooks = openNotebooks();
     for (ConfigNotebook* notebook : notebooks) {
         IWindow* page = notebook->window(notebook->topPage());
