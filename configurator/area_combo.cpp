@@ -14,7 +14,10 @@ void AreaCombo::fill() {
 void AreaCombo::show(const IString& stored) {
     if (ownLine_) fill();
     long line = locateText(stored);
-    if (line == notFound && stored.isEmpty() && count() > 0) line = 0;
+    if (line == notFound && stored.isEmpty()) {
+        deselect();
+        return;
+    }
     if (line == notFound) {
         line = addAsLast(stored);
         ownLine_ = true;

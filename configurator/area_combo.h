@@ -18,8 +18,8 @@ public:
     void offer(const std::vector<IString>& texts);
 
     // Selects the line that holds `stored`, the first such line. An empty
-    // text that no line holds selects line 0 when the combo offers a line.
-    // Any other text is shown on a line of its own behind the offered ones.
+    // text that no line holds leaves no line selected; any other text is
+    // shown on a line of its own behind the offered ones.
     void show(const IString& stored);
 
 private:

@@ -6,6 +6,7 @@
 #include "config_model.h"
 #include "dialog_units.h"
 #include "page_fill_flags.h"
+#include "record_lines.h"
 #include "resource_text.h"
 
 namespace {
@@ -137,11 +138,22 @@ void AreaGroupsPage::fillGroupCombo() {
 }
 
 void AreaGroupsPage::showGroup() {
-    const AreaGroup* group = AreaGroupList.current;
-    selectedList.removeAll();
-    for (const AreaListNode* member = group->memberFirst; member != group->memberEnd; member = member->next)
-        selectedList.addAsLast(member->tag);
-    if (group != AreaGroupList.end && group->kind < KIND_COUNT) kindButton(group->kind).select();
+    edits_.clear();
+    showFields(*AreaGroupList.current);
+}
+
+void AreaGroupsPage::showFields(const AreaGroup& group) {
+    if (!edits_.isEdited(SELECTED_LIST)) {
+        selectedList.removeAll();
+        for (const AreaListNode* member = group.memberFirst; member != group.memberEnd; member = member->next)
+            selectedList.addAsLast(member->tag);
+    }
+    if (edits_.isEdited(ALL_SELECTED_RADIO) || &group == AreaGroupList.end) return;
+    if (group.kind < KIND_COUNT) {
+        kindButton(group.kind).select();
+    } else {
+        for (AreaGroupKind kind = 0; kind < KIND_COUNT; ++kind) kindButton(kind).deselect();
+    }
 }
 
 void AreaGroupsPage::showNoGroup() {
@@ -153,6 +165,11 @@ void AreaGroupsPage::showNoGroup() {
 }
 
 IWindow& AreaGroupsPage::setFocus() {
+    refresh();
+    return ICanvas::setFocus();
+}
+
+void AreaGroupsPage::refresh() {
     fillAvailableList();
     if (!GroupComboFilled) {
         GroupComboFilled = 1;
@@ -160,7 +177,7 @@ IWindow& AreaGroupsPage::setFocus() {
         if (AreaGroupList.first != AreaGroupList.end) {
             AreaGroupList.current = AreaGroupList.first;
             groupCombo.select(0);
-            return ICanvas::setFocus();
+            return;
         }
     } else if (!comboMatchesGroups()) {
         fillGroupCombo();
@@ -170,11 +187,35 @@ IWindow& AreaGroupsPage::setFocus() {
         showNoGroup();
     else
         groupCombo.select(line);
-    return ICanvas::setFocus();
+}
+
+void AreaGroupsPage::followConfiguration() {
+    fillAvailableList();
+    const long line = groupCombo.selection();
+    if (line == IComboBox::notFound) {
+        // A typed name, or no group: what the sysop sees stays.
+        if (!comboMatchesGroups()) {
+            const IString typed = groupCombo.text();
+            fillGroupCombo();
+            groupCombo.setText(typed);
+        }
+        return;
+    }
+    AreaGroup* group = recordWithIdentity(AreaGroupList.first, AreaGroupList.end, groupLines_.identityOn(line));
+    if (!group || group == AreaGroupList.end) {
+        refresh();  // the group is gone
+        return;
+    }
+    if (!comboMatchesGroups()) {
+        fillGroupCombo();
+        following_ = true;
+        groupCombo.select(lineOfGroup(group));
+        following_ = false;
+    }
+    showFields(*group);
 }
 
 bool AreaGroupsPage::comboMatchesGroups() const {
-    if (!GroupComboFilled) return false;
     const bool none = AreaGroupList.first == AreaGroupList.end;
     if (none ? groupLines_.count() != 0 : !groupLines_.standFor(AreaGroupList.first, AreaGroupList.end, false))
         return false;
@@ -202,10 +243,12 @@ bool AreaGroupsPage::checkedKind(AreaGroupKind& kind) {
 bool AreaGroupsPage::selected(IControlEvent& event) {
     switch (event.controlId()) {
     case GROUP_COMBO: {
+        if (following_) return true;
         const long line = groupCombo.selection();
         if (line == IComboBox::notFound) {
             AreaGroupList.current = AreaGroupList.end;
             deleteButton.disable();
+            edits_.clear();
             selectedList.removeAll();
         } else if (!comboMatchesGroups()) {
             setFocus();
@@ -216,12 +259,12 @@ bool AreaGroupsPage::selected(IControlEvent& event) {
         }
         return true;
     }
-    case AVAILABLE_LIST:
-    case SELECTED_LIST:
     case ALL_SELECTED_RADIO:
     case ECHOS_WITHOUT_RADIO:
     case NETMAIL_WITHOUT_RADIO:
-    case AREAS_WITHOUT_RADIO: return true;
+    case AREAS_WITHOUT_RADIO: edits_.changed(ALL_SELECTED_RADIO); return true;  // one field, the kind
+    case AVAILABLE_LIST:
+    case SELECTED_LIST: return true;
     default: return false;
     }
 }
@@ -229,10 +272,12 @@ bool AreaGroupsPage::selected(IControlEvent& event) {
 bool AreaGroupsPage::edit(IControlEvent& event) {
     if (event.controlId() != GROUP_COMBO) return false;
     // Typing a name that is not the selected line's leaves no line selected:
-    // Save then makes a new group.
+    // Save then makes a new group of what the page shows.
     if (groupCombo.selection() == IComboBox::notFound) {
         AreaGroupList.current = AreaGroupList.end;
         deleteButton.disable();
+        edits_.changed(SELECTED_LIST);
+        edits_.changed(ALL_SELECTED_RADIO);
     }
     return true;
 }
@@ -256,7 +301,10 @@ void AreaGroupsPage::addTags() {
     for (long line = 0; line < selectedList.count(); ++line) listed.insert(selectedList.itemText(line));
     for (long line : availableList.selectedIndices()) {
         const IString tag = availableList.itemText(line);
-        if (listed.insert(tag).second) selectedList.addAsLast(tag);
+        if (listed.insert(tag).second) {
+            selectedList.addAsLast(tag);
+            edits_.changed(SELECTED_LIST);
+        }
     }
     availableList.deselectAll();
     availableList.setFocus();
@@ -265,6 +313,7 @@ void AreaGroupsPage::addTags() {
 void AreaGroupsPage::removeTags() {
     const std::vector<long> lines = selectedList.selectedIndices();
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) selectedList.remove(*line);
+    if (!lines.empty()) edits_.changed(SELECTED_LIST);
     availableList.setFocus();
 }
 
@@ -290,17 +339,20 @@ void AreaGroupsPage::saveGroup() {
         group = groupOnLine(line);
     }
     AreaGroupList.current = group;
-    clearMembers(*group);
-    for (long index = 0; index < selectedList.count(); ++index)
-        appendMember(*group)->tag = selectedList.itemText(index);
+    if (newGroup || edits_.isEdited(SELECTED_LIST)) {
+        clearMembers(*group);
+        for (long index = 0; index < selectedList.count(); ++index)
+            appendMember(*group)->tag = selectedList.itemText(index);
+    }
     AreaGroupKind kind;
-    if (checkedKind(kind))
+    if ((newGroup || edits_.isEdited(ALL_SELECTED_RADIO)) && checkedKind(kind))
         group->kind = kind;
     else if (newGroup)
         group->kind = GROUP_ALL_SELECTED;
 
     groupCombo.select(line);
     groupCombo.setFocus();
+    configurationChanged(this);
 }
 
 void AreaGroupsPage::deleteGroup() {
@@ -323,7 +375,9 @@ void AreaGroupsPage::deleteGroup() {
         groupCombo.setFocus();
     } else {
         groupCombo.setText("");
+        edits_.clear();
         selectedList.removeAll();
         deleteButton.disable();
     }
+    configurationChanged(this);
 }

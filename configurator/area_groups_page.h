@@ -5,23 +5,34 @@
 // line; Delete removes that group.
 //
 // Save and Delete find their group by the combo's selected line at the moment
-// of the command. Other configuration windows, New, Open and saving the file
-// may have changed the groups or the current record since the page was last
-// refreshed: when the combo no longer matches the groups, the page refreshes
-// itself instead of acting. Every refresh brings the Available list up to the
-// tags of AreaList, whichever window filled the shared flag.
+// of the command. New, Open and saving the file may have changed the groups
+// or the current record since the page was last refreshed: when the combo no
+// longer matches the groups, the page refreshes itself instead of acting.
+// Every refresh brings the Available list up to the tags of AreaList,
+// whichever window filled the shared flag.
+//
+// A group's fields are its members and its kind. Save of a group stores the
+// ones that the sysop has changed since it was shown (ADD, DEL, a kind
+// clicked); a new group, a name typed over the combo, takes both as shown.
+// While the page is visible it follows what another window changes.
 #pragma once
 
 #include "button.h"
 #include "canvas.h"
 #include "combo_box.h"
 #include "config_records.h"
+#include "field_edits.h"
+#include "following_page.h"
 #include "handler.h"
 #include "list_box.h"
 #include "record_lines.h"
 #include "static_text.h"
 
-class AreaGroupsPage : public ICanvas, public ICommandHandler, public ISelectHandler, public IEditHandler {
+class AreaGroupsPage : public ICanvas,
+                       public ICommandHandler,
+                       public ISelectHandler,
+                       public IEditHandler,
+                       public FollowingPage {
 public:
     AreaGroupsPage(IWindow* parent, IWindow* owner);
     ~AreaGroupsPage() override;
@@ -30,6 +41,9 @@ public:
     // list and its current record, then the page takes the focus.
     IWindow& setFocus() override;
     virtual IRectangle dialogRect(const IRectangle& dialogUnits);
+    // Keeps the shown group, or the typed name, and the sysop's edits; the
+    // rest shows what the groups store.
+    void followConfiguration() override;
 
 protected:
     bool command(ICommandEvent& event) override;
@@ -38,12 +52,16 @@ protected:
 
 private:
     void setTexts();
+    void refresh();
     void fillLists();
     void fillGroupCombo();
     // The tags of AreaList, unless the list shows them already.
     void fillAvailableList();
-    // The members of the current record into the Selected list, its kind into the radio buttons.
+    // The current record afresh: its members into the Selected list, its kind
+    // into the radio buttons (none checked for a kind that has none).
     void showGroup();
+    // The members and the kind of `group`, where the sysop has not edited them.
+    void showFields(const AreaGroup& group);
     // Shows the end entry as current: no line selected, no name, no members.
     void showNoGroup();
     // Whether the combo's lines still stand for the groups of the list, one
@@ -76,4 +94,6 @@ private:
     IPushButton saveButton;
     IPushButton deleteButton;
     IPushButton helpButton;
+    FieldEdits edits_;        // SELECTED_LIST for the members, ALL_SELECTED_RADIO for the kind
+    bool following_ = false;  // the combo's line is selected again, not chosen
 };

@@ -10,6 +10,7 @@
 #include "config_model.h"
 #include "exception.h"
 #include "exceptions_page.h"
+#include "following_page.h"
 #include "job_pages.h"
 #include "message_box.h"
 #include "resource_text.h"
@@ -120,16 +121,20 @@ void ConfigNotebook::sizeTabs() {
 bool ConfigNotebook::pageSelected(IPageSelectEvent& event) {
     IWindow* page = window(event.pageHandle());
     if (!page) return false;
-    if (event.previousTopPageHandle() == pageHandles[0] && event.pageHandle() != pageHandles[0] && !readSquishCfg())
+    if (event.previousTopPageHandle() == pageHandles[0] && event.pageHandle() != pageHandles[0] && !readSquishCfg(page))
         return true;
     page->setFocus();
     return true;
 }
 
-bool ConfigNotebook::readSquishCfg() {
-    if (readAreaTags(squishCfgFileName())) return true;
+bool ConfigNotebook::readSquishCfg(const IWindow* page) {
+    const std::vector<IString> tagsBefore = areaTags();
+    if (readAreaTags(squishCfgFileNameIn(SquishCfgPath))) {
+        if (areaTags() != tagsBefore) configurationChanged(page);
+        return true;
+    }
     IMessageBox(this).show(
-        SquishCfgPath + " seems not to be a valid path to your squish.cfg!",
+        squishCfgDirectory(SquishCfgPath) + " seems not to be a valid path to your squish.cfg!",
         IMessageBox::okButton | IMessageBox::errorIcon | IMessageBox::applicationModal | IMessageBox::moveable);
     turnToPage(pageHandles[0]);
     return false;
@@ -138,5 +143,15 @@ bool ConfigNotebook::readSquishCfg() {
 void ConfigNotebook::refreshTopPages() {
     for (ConfigNotebook* notebook : openNotebooks()) {
         if (IWindow* page = notebook->window(notebook->topPage())) page->setFocus();
+    }
+}
+
+void configurationChanged(const IWindow* changer) {
+    // The windows open now, whatever a page does to the list while it follows.
+    const std::vector<ConfigNotebook*> notebooks = openNotebooks();
+    for (ConfigNotebook* notebook : notebooks) {
+        IWindow* page = notebook->window(notebook->topPage());
+        if (page && page != changer)
+            if (auto* following = dynamic_cast<FollowingPage*>(page)) following->followConfiguration();
     }
 }

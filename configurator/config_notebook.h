@@ -4,7 +4,8 @@
 // become visible refresh itself from the global configuration; when the
 // System page is left it first reads the area tags of squish.cfg into
 // AreaList and turns back to the System page while the directory named there
-// holds no usable squish.cfg.
+// holds no usable squish.cfg. The directory is read as if it ended in a
+// backslash; SquishCfgPath itself stays as the sysop typed it.
 //
 // Several configuration windows may be open at once; refreshTopPages brings
 // the visible page of each up to date after the configuration has been
@@ -32,8 +33,10 @@ protected:
 
 private:
     void sizeTabs();
-    // False when the directory holds no usable squish.cfg (the user has been told).
-    bool readSquishCfg();
+    // False when the directory holds no usable squish.cfg (the user has been
+    // told). New tags reach the visible pages of the other windows, and `page`
+    // at its refresh.
+    bool readSquishCfg(const IWindow* page);
 
     IPageHandle pageHandles[PAGE_COUNT];
 };

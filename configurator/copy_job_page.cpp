@@ -1,6 +1,8 @@
 // The Copy job page: which messages are copied into a destination area or,
 // with "Copy to file", reported into a file. Building it clears the Source
-// flag of every job page.
+// flag of every job page. The destination is one field shown in two
+// controls, the Filename entry and the Destination combo, of which "Copy to
+// file" enables one; Save stores what the sysop edited in the enabled one.
 #include "job_pages.h"
 
 namespace {
@@ -76,6 +78,7 @@ CopyJobPage::CopyJobPage(IWindow* parent, IWindow* owner)
 
 bool CopyJobPage::particularSelected(unsigned long id) {
     if (id != COPY_TO_FILE) return false;
+    edits().changed(COPY_TO_FILE);
     enableDestination(control<ICheckBox>(COPY_TO_FILE).isSelected());
     return true;
 }
@@ -85,23 +88,17 @@ void CopyJobPage::enableDestination(bool toFile) {
     control<IComboBox>(DESTINATION_COMBO).enable(!toFile);
 }
 
-void CopyJobPage::loadParticular(const CopyJob& job) {
-    const bool toFile = job.destinationKind == DESTINATION_FILE;
-    control<ICheckBox>(COPY_TO_FILE).select(toFile);
-    enableDestination(toFile);
-    // The disabled control keeps what it showed.
-    if (toFile)
-        control<IEntryField>(FILE_NAME_ENTRY).setText(job.destination);
-    else
-        control<AreaCombo>(DESTINATION_COMBO).show(job.destination);
+void CopyJobPage::showParticular(const CopyJob& job) {
+    if (!edits().isEdited(COPY_TO_FILE))
+        control<ICheckBox>(COPY_TO_FILE).select(job.destinationKind == DESTINATION_FILE);
+    if (!edits().isEdited(FILE_NAME_ENTRY)) control<IEntryField>(FILE_NAME_ENTRY).setText(job.destination);
+    if (!edits().isEdited(DESTINATION_COMBO)) control<AreaCombo>(DESTINATION_COMBO).show(job.destination);
+    enableDestination(control<ICheckBox>(COPY_TO_FILE).isSelected());
 }
 
 void CopyJobPage::saveParticular(CopyJob& job) {
-    if (control<ICheckBox>(COPY_TO_FILE).isSelected()) {
-        job.destinationKind = DESTINATION_FILE;
-        job.destination = control<IEntryField>(FILE_NAME_ENTRY).text();
-    } else {
-        job.destination = control<AreaCombo>(DESTINATION_COMBO).text();
-        job.destinationKind = DESTINATION_AREA;
-    }
+    const bool toFile = control<ICheckBox>(COPY_TO_FILE).isSelected();
+    if (edits().isEdited(COPY_TO_FILE)) job.destinationKind = toFile ? DESTINATION_FILE : DESTINATION_AREA;
+    const unsigned long shownIn = toFile ? FILE_NAME_ENTRY : DESTINATION_COMBO;
+    if (edits().isEdited(shownIn)) job.destination = control<ITextControl>(shownIn).text();
 }

@@ -134,13 +134,48 @@ void ExceptionsPage<Job>::refresh() {
 }
 
 template <class Job>
-void ExceptionsPage<Job>::fillExceptions() {
-    const Job& job = *member.jobList->current;
+void ExceptionsPage<Job>::followConfiguration() {
+    const std::uint64_t shown = exceptionLines.identityOn(exceptionList.selection());
+    Job* job = jobSelector.keepShownJob();
+    if (!job) {
+        refresh();  // the job is gone, or the list had none
+        return;
+    }
+    JobException* exception = shown == 0 ? nullptr : recordWithIdentity(job->exceptionFirst, job->exceptionEnd, shown);
+    if (!exceptionLines.standFor(job->exceptionFirst, job->exceptionEnd, true))
+        fillExceptions(*job);
+    else
+        showExceptionLines(*job);
+    if (!exception) {
+        exceptionList.select(0);  // the exception is gone: the first is shown afresh
+        return;
+    }
+    following_ = true;
+    exceptionList.select(positionOf(job->exceptionFirst, job->exceptionEnd, exception));
+    following_ = false;
+    showFields(*exception);
+    const bool isEndEntry = exception == job->exceptionEnd;
+    copyButton.enable(!isEndEntry);
+    deleteButton.enable(!isEndEntry);
+}
+
+template <class Job>
+void ExceptionsPage<Job>::fillExceptions(const Job& job) {
     exceptionList.removeAll();
     for (JobException* exception = job.exceptionFirst; exception != job.exceptionEnd; exception = exception->next)
         exceptionList.addAsLast(lineFor(*exception));
     exceptionList.addAsLast(NEW_ENTRY);
     exceptionLines.keep(job.exceptionFirst, job.exceptionEnd, true);
+}
+
+template <class Job>
+void ExceptionsPage<Job>::showExceptionLines(const Job& job) {
+    long line = 0;
+    for (const JobException* exception = job.exceptionFirst; exception != job.exceptionEnd;
+         exception = exception->next, ++line) {
+        const IString text = lineFor(*exception);
+        if (exceptionList.itemText(line) != text) exceptionList.setItemText(line, text);
+    }
 }
 
 template <class Job>
@@ -170,41 +205,52 @@ bool ExceptionsPage<Job>::findSelection() {
 
 template <class Job>
 void ExceptionsPage<Job>::loadEntry() {
-    const JobException& exception = *CurrentException;
-    fromNameEntry.setText(exception.fromName);
-    toNameEntry.setText(exception.toName);
-    fromAddressEntry.setText(addressText(exception.fromAddress));
-    toAddressEntry.setText(addressText(exception.toAddress));
-    subjectEntry.setText(exception.subject);
-    fromSysopBox.select(exception.fromSysop != 0);
-    toSysopBox.select(exception.toSysop != 0);
+    edits_.clear();
+    showFields(*CurrentException);
+}
+
+template <class Job>
+void ExceptionsPage<Job>::showFields(const JobException& exception) {
+    const auto show = [this](IEntryField& entry, const IString& text) {
+        if (!edits_.isEdited(entry.id())) entry.setText(text);
+    };
+    show(fromNameEntry, exception.fromName);
+    show(toNameEntry, exception.toName);
+    show(fromAddressEntry, addressText(exception.fromAddress));
+    show(toAddressEntry, addressText(exception.toAddress));
+    show(subjectEntry, exception.subject);
+    if (!edits_.isEdited(FROM_SYSOP_BOX)) fromSysopBox.select(exception.fromSysop != 0);
+    if (!edits_.isEdited(TO_SYSOP_BOX)) toSysopBox.select(exception.toSysop != 0);
 }
 
 template <class Job>
 void ExceptionsPage<Job>::saveEntry() {
     JobException& exception = *CurrentException;
-    exception.fromName = fromNameEntry.text();
-    exception.toName = toNameEntry.text();
-    setAddress(exception.fromAddress, parseAddress(fromAddressEntry.text()));
-    setAddress(exception.toAddress, parseAddress(toAddressEntry.text()));
-    exception.subject = subjectEntry.text();
-    exception.fromSysop = fromSysopBox.isSelected() ? 1 : 0;
-    exception.toSysop = toSysopBox.isSelected() ? 1 : 0;
+    const auto edited = [this](const IWindow& control) { return edits_.isEdited(control.id()); };
+    if (edited(fromNameEntry)) exception.fromName = fromNameEntry.text();
+    if (edited(toNameEntry)) exception.toName = toNameEntry.text();
+    if (edited(fromAddressEntry)) setAddress(exception.fromAddress, parseAddress(fromAddressEntry.text()));
+    if (edited(toAddressEntry)) setAddress(exception.toAddress, parseAddress(toAddressEntry.text()));
+    if (edited(subjectEntry)) exception.subject = subjectEntry.text();
+    if (edited(fromSysopBox)) exception.fromSysop = fromSysopBox.isSelected() ? 1 : 0;
+    if (edited(toSysopBox)) exception.toSysop = toSysopBox.isSelected() ? 1 : 0;
 }
 
 template <class Job>
 bool ExceptionsPage<Job>::selected(IControlEvent& event) {
     switch (event.controlId()) {
     case JOB_SELECTOR:
+        if (jobSelector.isReselecting()) return true;
         if (Job* job = jobSelector.selectedJob()) {
             member.jobList->current = job;
-            fillExceptions();
+            fillExceptions(*job);
             exceptionList.select(0);
         } else {
             refresh();
         }
         return true;
     case EXCEPTION_LIST:
+        if (following_) return true;
         if (findSelection()) {
             loadEntry();
             const bool isEndEntry = CurrentException == member.jobList->current->exceptionEnd;
@@ -212,15 +258,19 @@ bool ExceptionsPage<Job>::selected(IControlEvent& event) {
             deleteButton.enable(!isEndEntry);
         }
         return true;
-    case FROM_SYSOP_BOX: checkSysopBox(fromSysopBox, "From Sysop"); return true;
-    case TO_SYSOP_BOX: checkSysopBox(toSysopBox, "To Sysop"); return true;
+    case FROM_SYSOP_BOX:
+        if (checkSysopBox(fromSysopBox, "From Sysop")) edits_.changed(FROM_SYSOP_BOX);
+        return true;
+    case TO_SYSOP_BOX:
+        if (checkSysopBox(toSysopBox, "To Sysop")) edits_.changed(TO_SYSOP_BOX);
+        return true;
     default: return false;
     }
 }
 
 template <class Job>
-void ExceptionsPage<Job>::checkSysopBox(ICheckBox& box, const char* boxText) {
-    if (!box.isSelected()) return;
+bool ExceptionsPage<Job>::checkSysopBox(ICheckBox& box, const char* boxText) {
+    if (!box.isSelected()) return true;
     for (const IEntryField* field : {&fromNameEntry, &toNameEntry, &fromAddressEntry, &toAddressEntry, &subjectEntry}) {
         if (field->text() != ANY) {
             IMessageBox(this).show(IString("No entries in the From-, To- or Subjectfield are allowed,") +
@@ -228,9 +278,10 @@ void ExceptionsPage<Job>::checkSysopBox(ICheckBox& box, const char* boxText) {
                                    IMessageBox::okButton | IMessageBox::errorIcon | IMessageBox::applicationModal |
                                        IMessageBox::moveable | IMessageBox::noHelp);
             box.deselect();
-            return;
+            return false;
         }
     }
+    return true;
 }
 
 template <class Job>
@@ -254,6 +305,7 @@ bool ExceptionsPage<Job>::command(ICommandEvent& event) {
         break;
     default: saveException(); break;
     }
+    configurationChanged(this);
     return true;
 }
 
@@ -261,7 +313,7 @@ template <class Job>
 void ExceptionsPage<Job>::insertException(JobException* exception) {
     const long line = exceptionList.selection() < 0 ? 0 : exceptionList.selection();
     linkBefore(member.jobList->current->exceptionFirst, CurrentException, exception);
-    fillExceptions();
+    fillExceptions(*member.jobList->current);
     exceptionList.select(line);
     fromNameEntry.setFocus();
 }
@@ -273,7 +325,7 @@ void ExceptionsPage<Job>::deleteException() {
     unlinkRecord(member.jobList->current->exceptionFirst, removed);
     CurrentException = removed->next;
     freeRecord(removed);
-    fillExceptions();
+    fillExceptions(*member.jobList->current);
     exceptionList.select(line);
     exceptionList.setFocus();
 }
@@ -298,13 +350,13 @@ void ExceptionsPage<Job>::saveException() {
 template <class Job>
 bool ExceptionsPage<Job>::edit(IControlEvent& event) {
     switch (event.controlId()) {
-    case JOB_SELECTOR:
-    case EXCEPTION_LIST:
     case FROM_NAME_ENTRY:
     case FROM_ADDRESS_ENTRY:
     case TO_NAME_ENTRY:
     case TO_ADDRESS_ENTRY:
-    case SUBJECT_ENTRY: return true;
+    case SUBJECT_ENTRY: edits_.changed(event.controlId()); return true;
+    case JOB_SELECTOR:
+    case EXCEPTION_LIST: return true;
     default: return false;
     }
 }

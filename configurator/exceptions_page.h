@@ -10,8 +10,9 @@
 // with the job and text pages of the type, and edits CurrentException, shared
 // by all exceptions pages. Before it acts, the page finds the job and the
 // exception again by the selected lines; when its lines no longer stand for
-// the records they were built from (New, loading, or another configuration
-// window changed the lists), it refreshes itself and does nothing else.
+// the records they were built from (New, loading), it refreshes itself and
+// does nothing else. Save stores only the fields that the sysop has edited;
+// while the page is visible it follows what another window changes.
 #pragma once
 
 #include "button.h"
@@ -19,6 +20,8 @@
 #include "combo_box.h"
 #include "config_model.h"
 #include "entry_field.h"
+#include "field_edits.h"
+#include "following_page.h"
 #include "handler.h"
 #include "job_selector.h"
 #include "page_fill_flags.h"
@@ -33,7 +36,11 @@ struct ExceptionsPageMember {
 };
 
 template <class Job>
-class ExceptionsPage : public ICanvas, public ICommandHandler, public ISelectHandler, public IEditHandler {
+class ExceptionsPage : public ICanvas,
+                       public ICommandHandler,
+                       public ISelectHandler,
+                       public IEditHandler,
+                       public FollowingPage {
 public:
     ExceptionsPage(IWindow* parent, IWindow* owner, const ExceptionsPageMember<Job>& member);
     ~ExceptionsPage() override;
@@ -42,6 +49,9 @@ public:
     // end entry is current) with its exceptions, then takes the focus.
     IWindow& setFocus() override;
     virtual IRectangle dialogRect(const IRectangle& dialogUnits);
+    // Keeps the shown job and exception and the sysop's edits; the rest
+    // shows what they store, the exception list's lines included.
+    void followConfiguration() override;
 
     // The exception list's line for `exception`: its set parts, empty when
     // every field holds its default.
@@ -54,8 +64,14 @@ protected:
 
 private:
     void refresh();
-    void fillExceptions();
+    void fillExceptions(const Job& job);
+    // Each exception's line shows what it stores.
+    void showExceptionLines(const Job& job);
+    // CurrentException into the controls; nothing is edited afterwards.
     void loadEntry();
+    // What the sysop has not edited, from `exception`.
+    void showFields(const JobException& exception);
+    // What the sysop has edited, into CurrentException.
     void saveEntry();
     void setTexts();
     // The exception of `job` that the selected line stands for; null when the
@@ -64,8 +80,9 @@ private:
     // Makes the job and the exception of the selected lines current; false,
     // after a refresh, when the lines no longer stand for them.
     bool findSelection();
-    // Refuses a Sysop box just checked while a field holds anything but "*".
-    void checkSysopBox(ICheckBox& box, const char* boxText);
+    // Refuses a Sysop box just checked while a field holds anything but "*";
+    // true when the click stands.
+    bool checkSysopBox(ICheckBox& box, const char* boxText);
     void insertException(JobException* exception);
     void deleteException();
     void saveException();
@@ -93,6 +110,8 @@ private:
     IPushButton saveButton;
     IPushButton helpButton;
     RecordLines exceptionLines;
+    FieldEdits edits_;
+    bool following_ = false;  // the exception list's line is selected again, not chosen
 };
 
 class MoveExceptionsPage : public ExceptionsPage<MoveJob> {

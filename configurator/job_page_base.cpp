@@ -80,11 +80,33 @@ void JobPage::refresh() {
     control<IComboBox>(layout_.jobCombo).select(currentLine());
 }
 
+void JobPage::followConfiguration() {
+    IComboBox& jobs = control<IComboBox>(layout_.jobCombo);
+    const std::uint64_t shown = jobLines_.identityOn(jobs.selection());
+    FieldEdits::Showing showing(edits_);
+    fillLists();
+    const long line = jobLines_.lineOf(shown);
+    if (line < 0) {
+        refresh();  // the job is gone
+        return;
+    }
+    if (jobs.selection() != line) {
+        following_ = true;
+        jobs.select(line);
+        following_ = false;
+    }
+    enableJobCommands(line < jobs.count() - 1);
+    followEntry(line);
+}
+
 void JobPage::fillLists() {
     const JobPageType type = layout_.type;
+    IComboBox& jobs = control<IComboBox>(layout_.jobCombo);
     if (JobComboFilled[type] == 0 || !jobLinesStandForList()) {
         JobComboFilled[type] = 1;
-        fillJobLines(control<IComboBox>(layout_.jobCombo));
+        fillJobLines(jobs);
+    } else {
+        showComments(jobs);
     }
     if (layout_.destinationCombo != 0)
         offerAreas(layout_.destinationCombo, DestinationComboFilled[type], 1, areaTags());
@@ -93,7 +115,15 @@ void JobPage::fillLists() {
 
 void JobPage::offerAreas(unsigned long id, std::int32_t& filled, std::int32_t bit, const std::vector<IString>& texts) {
     AreaCombo& combo = control<AreaCombo>(id);
-    if ((filled & bit) == 0 || !combo.offers(texts)) combo.offer(texts);
+    if ((filled & bit) == 0 || !combo.offers(texts)) {
+        const IString shown = combo.text();
+        combo.offer(texts);
+        // What the sysop chose stays shown; the load or follow that comes next shows the other.
+        if (edits_.isEdited(id)) {
+            FieldEdits::Showing showing(edits_);
+            combo.show(shown);
+        }
+    }
     filled |= bit;
 }
 
@@ -105,31 +135,37 @@ bool JobPage::selected(IControlEvent& event) {
     }
     if (particularSelected(id)) return true;
     const IWindow* window = find(id);
-    return window && (id == layout_.sourceCombo || id == layout_.destinationCombo ||
-                      dynamic_cast<const ICheckBox*>(window) != nullptr);
+    if (!window || (id != layout_.sourceCombo && id != layout_.destinationCombo &&
+                    dynamic_cast<const ICheckBox*>(window) == nullptr))
+        return false;
+    edits_.changed(id);
+    return true;
 }
 
 void JobPage::jobSelected() {
+    if (following_) return;
     if (!jobLinesStandForList()) {
         refresh();
         return;
     }
     makeCurrent(selectedLine());
     // Before the load, so that a load that fails leaves the buttons right.
-    enableJobCommands();
+    enableJobCommands(!currentIsEndEntry());
     loadEntry();
 }
 
-void JobPage::enableJobCommands() {
-    const bool job = !currentIsEndEntry();
-    control<IPushButton>(layout_.copyButton).enable(job);
-    control<IPushButton>(layout_.deleteButton).enable(job);
+void JobPage::enableJobCommands(bool onAJob) {
+    control<IPushButton>(layout_.copyButton).enable(onAJob);
+    control<IPushButton>(layout_.deleteButton).enable(onAJob);
 }
 
 bool JobPage::edit(IControlEvent& event) {
     const IWindow* window = find(event.controlId());
-    return dynamic_cast<const IEntryField*>(window) || dynamic_cast<const IComboBox*>(window) ||
-           dynamic_cast<const ISpinButton*>(window);
+    if (!dynamic_cast<const IEntryField*>(window) && !dynamic_cast<const IComboBox*>(window) &&
+        !dynamic_cast<const ISpinButton*>(window))
+        return false;
+    edits_.changed(event.controlId());
+    return true;
 }
 
 bool JobPage::command(ICommandEvent& event) {
@@ -154,6 +190,7 @@ bool JobPage::command(ICommandEvent& event) {
         insertOrCopy(true, line);
     else
         deleteJob(line);
+    configurationChanged(this);
     return true;
 }
 
@@ -195,7 +232,7 @@ void JobPage::saveJob() {
         jobs.addAsLast(NEW_ENTRY_LINE);
         if (layout_.hasTextPage) TextSelectorFilled[layout_.type] = 0;
         ExceptionsSelectorFilled[layout_.type] = 0;
-        enableJobCommands();
+        enableJobCommands(true);
     }
     loadEntry();
     jobs.setFocus();

@@ -17,10 +17,15 @@
 // may have been moved meanwhile (saving the file leaves it on the end entry).
 // A line stands for the record it was built from, not for whatever record
 // now holds its place: when the lines no longer stand for the list's records
-// (New, loading, another configuration window), the page rebuilds and
-// refreshes itself instead of acting. Every refresh also brings the Source
-// and Destination combos up to the configuration's area tags and groups,
-// whichever window filled the shared flags.
+// (New, loading), the page rebuilds and refreshes itself instead of acting.
+// Every refresh also brings the Source and Destination combos up to the
+// configuration's area tags and groups, whichever window filled the shared
+// flags, and the job combo's lines up to the jobs' Comments.
+//
+// Save stores only the fields that the sysop has edited since the job was
+// shown (FieldEdits); every other field keeps what is stored, also a value
+// that its control cannot show. While the page is visible it follows what
+// another window changes (FollowingPage).
 #pragma once
 
 #include <cassert>
@@ -34,6 +39,8 @@
 #include "combo_box.h"
 #include "config_model.h"
 #include "entry_field.h"
+#include "field_edits.h"
+#include "following_page.h"
 #include "handler.h"
 #include "list_positions.h"
 #include "page_fill_flags.h"
@@ -75,7 +82,11 @@ struct JobPageLayout {
     std::vector<ControlRow> controls;  // in order of creation
 };
 
-class JobPage : public ICanvas, public ICommandHandler, public ISelectHandler, public IEditHandler {
+class JobPage : public ICanvas,
+                public ICommandHandler,
+                public ISelectHandler,
+                public IEditHandler,
+                public FollowingPage {
 public:
     ~JobPage() override;
 
@@ -84,6 +95,9 @@ public:
     // the line of the list's current job, which loads it.
     IWindow& setFocus() override;
     virtual IRectangle dialogRect(const IRectangle& dialogUnits);
+    // Brings the lists up to the configuration and keeps the shown job and
+    // the sysop's edits; the other fields show what the job stores.
+    void followConfiguration() override;
 
 protected:
     static constexpr const char* NEW_ENTRY_LINE = "> NEW ENTRY <";
@@ -95,8 +109,12 @@ protected:
     bool edit(IControlEvent& event) override;
 
     void fillLists();
+    // The current job into the controls; nothing is edited afterwards.
     virtual void loadEntry() = 0;
+    // The fields that the sysop has edited into the current job.
     virtual void saveEntry() = 0;
+    // The fields of the job on `line` that the sysop has not edited into the controls.
+    virtual void followEntry(long line) = 0;
     // A check box whose click does more than change its own state.
     virtual bool particularSelected(unsigned long) { return false; }
 
@@ -106,8 +124,10 @@ protected:
     virtual void makeCurrent(long line) = 0;
     virtual bool currentIsEndEntry() const = 0;
     // One line per job, its Comment, then the end entry's line; the lines
-    // stand for these records from now on.
+    // stand for these records from now on (jobLines).
     virtual void fillJobLines(IComboBox& combo) = 0;
+    // Each job's line shows its Comment.
+    virtual void showComments(IComboBox& combo) = 0;
     virtual bool jobLinesStandForList() const = 0;
     virtual IString currentComment() const = 0;
     virtual void insertJob() = 0;
@@ -122,6 +142,11 @@ protected:
         return static_cast<Control&>(*find(id));
     }
 
+    FieldEdits& edits() { return edits_; }
+    // The records that the job combo's lines stand for.
+    RecordLines& jobLines() { return jobLines_; }
+    const RecordLines& jobLines() const { return jobLines_; }
+
 private:
     void setTexts();
     IWindow* find(unsigned long id) const;
@@ -131,7 +156,8 @@ private:
     // The selected line for a command (line 0 when none is selected).
     long selectedLine() const;
     void jobSelected();
-    void enableJobCommands();
+    // Copy and Delete act on a job, not on the end entry.
+    void enableJobCommands(bool onAJob);
     void clearSelectorFlags();
     void insertOrCopy(bool copy, long line);
     void deleteJob(long line);
@@ -139,6 +165,9 @@ private:
 
     const JobPageLayout& layout_;
     std::vector<std::unique_ptr<IWindow>> controls_;  // in order of creation
+    FieldEdits edits_;
+    RecordLines jobLines_;
+    bool following_ = false;  // the job combo's line is selected again, not chosen
 };
 
 // One record field shown by one control.
@@ -154,7 +183,7 @@ struct JobField {
     static JobField priorityOf(unsigned long id) { return {id, priority, nullptr, nullptr, &Job::priority}; }
     // An AreaCombo: shows the stored text on load, its shown text stored.
     static JobField areaOf(unsigned long id, IString Job::*field) { return {id, area, field, nullptr, nullptr}; }
-    // The page's own loadParticular and saveParticular take this place.
+    // The page's own showParticular and saveParticular take this place.
     static JobField particularAt() { return {0, particular, nullptr, nullptr, nullptr}; }
 
     unsigned long id;
@@ -187,14 +216,18 @@ protected:
 
     void loadEntry() override;
     void saveEntry() override;
-    virtual void loadParticular(const Job&) {}
+    void followEntry(long line) override;
+    // The page's own fields that the sysop has not edited, from `job`.
+    virtual void showParticular(const Job&) {}
+    // The page's own fields that the sysop has edited, into `job`.
     virtual void saveParticular(Job&) {}
 
     long currentLine() const override { return positionOf(list_.first, list_.end, list_.current); }
     void makeCurrent(long line) override;
     bool currentIsEndEntry() const override { return list_.current == list_.end; }
     void fillJobLines(IComboBox& combo) override;
-    bool jobLinesStandForList() const override { return jobLines_.standFor(list_.first, list_.end, true); }
+    void showComments(IComboBox& combo) override;
+    bool jobLinesStandForList() const override { return jobLines().standFor(list_.first, list_.end, true); }
     IString currentComment() const override { return list_.current->comment; }
     void insertJob() override;
     void copyCurrentJob() override;
@@ -202,25 +235,48 @@ protected:
     void appendEndEntry() override;
 
 private:
+    // Every field that the sysop has not edited, from `job`.
+    void showFields(const Job& job);
+    void showField(const JobField<Job>& field, const Job& job);
+    void storeField(const JobField<Job>& field, Job& job);
+
     RecordList<Job>& list_;
     const std::vector<JobField<Job>>& fields_;
-    RecordLines jobLines_;
 };
 
 template <class Job>
 void JobPageOf<Job>::loadEntry() {
-    const Job& job = *list_.current;
+    edits().clear();
+    showFields(*list_.current);
+}
+
+template <class Job>
+void JobPageOf<Job>::followEntry(long line) {
+    Job* job = recordAt(list_.first, list_.end, line);
+    assert(job);  // the lines stand for the list
+    showFields(*job);
+}
+
+template <class Job>
+void JobPageOf<Job>::showFields(const Job& job) {
+    FieldEdits::Showing showing(edits());
     for (const JobField<Job>& field : fields_) {
-        switch (field.kind) {
-        case JobField<Job>::text: control<IEntryField>(field.id).setText(job.*field.textField); break;
-        case JobField<Job>::address:
-            control<IEntryField>(field.id).setText(addressText(job.*field.addressField));
-            break;
-        case JobField<Job>::flag: control<ICheckBox>(field.id).select(job.*field.numberField != 0); break;
-        case JobField<Job>::priority: control<ISpinButton>(field.id).spinTo(job.*field.numberField); break;
-        case JobField<Job>::area: control<AreaCombo>(field.id).show(job.*field.textField); break;
-        case JobField<Job>::particular: loadParticular(job); break;
-        }
+        if (field.kind == JobField<Job>::particular)
+            showParticular(job);
+        else if (!edits().isEdited(field.id))
+            showField(field, job);
+    }
+}
+
+template <class Job>
+void JobPageOf<Job>::showField(const JobField<Job>& field, const Job& job) {
+    switch (field.kind) {
+    case JobField<Job>::text: control<IEntryField>(field.id).setText(job.*field.textField); break;
+    case JobField<Job>::address: control<IEntryField>(field.id).setText(addressText(job.*field.addressField)); break;
+    case JobField<Job>::flag: control<ICheckBox>(field.id).select(job.*field.numberField != 0); break;
+    case JobField<Job>::priority: control<ISpinButton>(field.id).spinTo(job.*field.numberField); break;
+    case JobField<Job>::area: control<AreaCombo>(field.id).show(job.*field.textField); break;
+    case JobField<Job>::particular: break;
     }
 }
 
@@ -228,18 +284,26 @@ template <class Job>
 void JobPageOf<Job>::saveEntry() {
     Job& job = *list_.current;
     for (const JobField<Job>& field : fields_) {
-        switch (field.kind) {
-        case JobField<Job>::text: job.*field.textField = control<IEntryField>(field.id).text(); break;
-        case JobField<Job>::address:
-            setAddress(job.*field.addressField, parseAddress(control<IEntryField>(field.id).text()));
-            break;
-        case JobField<Job>::flag: job.*field.numberField = control<ICheckBox>(field.id).isSelected() ? 1 : 0; break;
-        case JobField<Job>::priority:
-            job.*field.numberField = static_cast<std::int32_t>(control<ISpinButton>(field.id).value());
-            break;
-        case JobField<Job>::area: job.*field.textField = control<AreaCombo>(field.id).text(); break;
-        case JobField<Job>::particular: saveParticular(job); break;
-        }
+        if (field.kind == JobField<Job>::particular)
+            saveParticular(job);
+        else if (edits().isEdited(field.id))
+            storeField(field, job);
+    }
+}
+
+template <class Job>
+void JobPageOf<Job>::storeField(const JobField<Job>& field, Job& job) {
+    switch (field.kind) {
+    case JobField<Job>::text: job.*field.textField = control<IEntryField>(field.id).text(); break;
+    case JobField<Job>::address:
+        setAddress(job.*field.addressField, parseAddress(control<IEntryField>(field.id).text()));
+        break;
+    case JobField<Job>::flag: job.*field.numberField = control<ICheckBox>(field.id).isSelected() ? 1 : 0; break;
+    case JobField<Job>::priority:
+        job.*field.numberField = static_cast<std::int32_t>(control<ISpinButton>(field.id).value());
+        break;
+    case JobField<Job>::area: job.*field.textField = control<AreaCombo>(field.id).text(); break;
+    case JobField<Job>::particular: break;
     }
 }
 
@@ -256,13 +320,20 @@ void JobPageOf<Job>::fillJobLines(IComboBox& combo) {
     combo.removeAll();
     for (Job* job = list_.first; job != list_.end; job = job->next) combo.addAsLast(job->comment);
     combo.addAsLast(NEW_ENTRY_LINE);
-    jobLines_.keep(list_.first, list_.end, true);
+    jobLines().keep(list_.first, list_.end, true);
+}
+
+template <class Job>
+void JobPageOf<Job>::showComments(IComboBox& combo) {
+    long line = 0;
+    for (Job* job = list_.first; job != list_.end; job = job->next, ++line)
+        if (combo.itemText(line) != job->comment) combo.setItemText(line, job->comment);
 }
 
 template <class Job>
 void JobPageOf<Job>::appendEndEntry() {
     ::appendEndEntry(list_);
-    jobLines_.append(list_.end);
+    jobLines().append(list_.end);
 }
 
 template <class Job>

@@ -27,7 +27,7 @@ public:
 protected:
     // "Copy to file": enables the Filename entry or the Destination combo.
     bool particularSelected(unsigned long id) override;
-    void loadParticular(const CopyJob& job) override;
+    void showParticular(const CopyJob& job) override;
     void saveParticular(CopyJob& job) override;
 
 private:

@@ -33,10 +33,7 @@ public:
             select(0);
             return false;
         }
-        if (filled_ == 0 || !linesStandForJobs()) {
-            filled_ = 1;
-            fillJobs();
-        }
+        bringLinesUpToDate();
         long line = positionOf(list_.first, list_.end, list_.current);
         if (line < 0 || line == jobs) line = jobs - 1;
         select(line);
@@ -57,8 +54,40 @@ public:
     // The lines stand for jobs, not for an empty list.
     bool showsJobs() const { return lines_.count() != 0; }
 
+    // The job whose line is selected, found by identity also when the lines
+    // no longer stand for the list, with its line selected again once the
+    // lines are up to date as refresh brings them; `selected` is raised while
+    // isReselecting(). Null, changing nothing, when that job is gone or no
+    // job is shown.
+    Job* keepShownJob() {
+        const std::uint64_t identity = lines_.identityOn(selection());
+        Job* job = identity == 0 ? nullptr : recordWithIdentity(list_.first, list_.end, identity);
+        if (!job || job == list_.end) return nullptr;
+        bringLinesUpToDate();
+        reselecting_ = true;
+        try {
+            select(positionOf(list_.first, list_.end, job));
+        } catch (...) {
+            reselecting_ = false;
+            throw;
+        }
+        reselecting_ = false;
+        return job;
+    }
+
+    // The line of the shown job is being selected again: no job is chosen.
+    bool isReselecting() const { return reselecting_; }
+
 private:
     bool linesStandForJobs() const { return lines_.standFor(list_.first, list_.end, false); }
+
+    // Rebuilds the lines while the fill flag is clear or they stand for other jobs.
+    void bringLinesUpToDate() {
+        if (filled_ == 0 || !linesStandForJobs()) {
+            filled_ = 1;
+            fillJobs();
+        }
+    }
 
     // One line per job, its Comment, in list order; none for the end entry.
     void fillJobs() {
@@ -70,4 +99,5 @@ private:
     RecordList<Job>& list_;
     std::int32_t& filled_;
     RecordLines lines_;
+    bool reselecting_ = false;
 };

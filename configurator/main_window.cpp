@@ -97,12 +97,12 @@ bool MainWindow::command(ICommandEvent& event) {
 }
 
 bool MainWindow::systemCommand(ICommandEvent& event) {
-    if (event.parameter1().number1() == SC_CLOSE) querySaveChanges();
-    return false;
+    // Consumed, the close does not go on.
+    return event.parameter1().number1() == SC_CLOSE && !querySaveChanges();
 }
 
 void MainWindow::newConfiguration() {
-    querySaveChanges();
+    if (!querySaveChanges()) return;
     clearConfiguration();
     ConfigModified = 0;
     fileName = "";
@@ -155,12 +155,14 @@ int MainWindow::saveAsDialog() {
     return 1;
 }
 
-void MainWindow::querySaveChanges() {
-    if (ConfigModified == 0) return;
+bool MainWindow::querySaveChanges() {
+    if (ConfigModified == 0) return true;
     const IMessageBox::Response answer = IMessageBox(this).show(
         "You have not saved your current configuration!\nSave it now?",
         IMessageBox::yesNoButton | IMessageBox::warningIcon | IMessageBox::applicationModal | IMessageBox::moveable);
+    if (answer == IMessageBox::cancel) return false;
     if (answer == IMessageBox::yes && saveAsDialog() == 1) saveConfigurationFile();
+    return true;
 }
 
 void MainWindow::openConfigurationWindow() {

@@ -45,7 +45,10 @@ private:
     void saveConfigurationFile();
     // 1 when the user chose a file name, now in fileName; 0 otherwise.
     int saveAsDialog();
-    void querySaveChanges();
+    // Asks whether to save unsaved changes and saves them when told to; false
+    // when the user left the question with Esc, and the command that asked
+    // should not go on.
+    bool querySaveChanges();
     void setUpHelp();
 
     IStaticText clientWindow;

@@ -9,6 +9,15 @@
 
 #include "config_records.h"
 
+// The record with `identity` from `first` up to `end` (that one included); null when none has it.
+template <class Record>
+Record* recordWithIdentity(Record* first, Record* end, std::uint64_t identity) {
+    for (Record* record = first;; record = record->next) {
+        if (record->identity.value() == identity) return record;
+        if (record == end) return nullptr;
+    }
+}
+
 class RecordLines {
 public:
     // Keeps the records from `first` up to `end`; `end` itself too with `withEnd`.
@@ -32,6 +41,18 @@ public:
     }
 
     long count() const { return static_cast<long>(identities_.size()); }
+
+    // The identity of the record that line `line` stood for when the lines
+    // were built; 0 (no record's) for a line that does not stand for one.
+    std::uint64_t identityOn(long line) const {
+        return line >= 0 && line < count() ? identities_[static_cast<std::size_t>(line)] : 0;
+    }
+    // The line that stands for the record with `identity`; -1 when none does.
+    long lineOf(std::uint64_t identity) const {
+        for (std::size_t line = 0; line < identities_.size(); ++line)
+            if (identity != 0 && identities_[line] == identity) return static_cast<long>(line);
+        return -1;
+    }
 
 private:
     template <class Record>

@@ -55,10 +55,20 @@ void SystemPage::setTexts() {
 }
 
 IWindow& SystemPage::setFocus() {
-    sysopNameEntry.setText(SysopName);
-    squishCfgPathEntry.setText(SquishCfgPath);
-    logFileEntry.setText(LogFile);
+    showGlobals();
     return ICanvas::setFocus();
+}
+
+void SystemPage::followConfiguration() { showGlobals(); }
+
+void SystemPage::showGlobals() {
+    // Setting an entry to the text it shows would move its cursor.
+    const auto show = [](IEntryField& entry, const IString& text) {
+        if (entry.text() != text) entry.setText(text);
+    };
+    show(sysopNameEntry, SysopName);
+    show(squishCfgPathEntry, SquishCfgPath);
+    show(logFileEntry, LogFile);
 }
 
 bool SystemPage::edit(IControlEvent& event) {
@@ -69,6 +79,7 @@ bool SystemPage::edit(IControlEvent& event) {
     default: return false;
     }
     ConfigModified = 1;
+    configurationChanged(this);
     return true;
 }
 

@@ -79,27 +79,45 @@ void TextPage<Job>::refresh() {
 }
 
 template <class Job>
-void TextPage<Job>::loadEntry() {
-    const Job& job = *member.jobList->current;
-    textEntry.removeAll();
-    textEntry.setText(job.appendText);
-    if (job.textOnTop != 0)
-        onTopButton.select();
+void TextPage<Job>::followConfiguration() {
+    if (Job* job = jobSelector.keepShownJob())
+        showFields(*job);
     else
-        atEndButton.select();
+        refresh();  // the job is gone, or the list had none
+}
+
+template <class Job>
+void TextPage<Job>::loadEntry() {
+    edits_.clear();
+    showFields(*member.jobList->current);
+}
+
+template <class Job>
+void TextPage<Job>::showFields(const Job& job) {
+    if (!edits_.isEdited(TEXT_ENTRY)) {
+        textEntry.removeAll();
+        textEntry.setText(job.appendText);
+    }
+    if (!edits_.isEdited(ON_TOP_BUTTON)) {
+        if (job.textOnTop != 0)
+            onTopButton.select();
+        else
+            atEndButton.select();
+    }
 }
 
 template <class Job>
 void TextPage<Job>::saveEntry() {
     Job& job = *member.jobList->current;
-    job.appendText = textEntry.text();
-    job.textOnTop = onTopButton.isSelected() ? 1 : 0;
+    if (edits_.isEdited(TEXT_ENTRY)) job.appendText = textEntry.text();
+    if (edits_.isEdited(ON_TOP_BUTTON)) job.textOnTop = onTopButton.isSelected() ? 1 : 0;
 }
 
 template <class Job>
 bool TextPage<Job>::selected(IControlEvent& event) {
     switch (event.controlId()) {
     case JOB_SELECTOR:
+        if (jobSelector.isReselecting()) return true;
         if (Job* job = jobSelector.selectedJob()) {
             member.jobList->current = job;
             loadEntry();
@@ -108,7 +126,7 @@ bool TextPage<Job>::selected(IControlEvent& event) {
         }
         return true;
     case ON_TOP_BUTTON:
-    case AT_END_BUTTON: return true;
+    case AT_END_BUTTON: edits_.changed(ON_TOP_BUTTON); return true;  // one field, the position
     default: return false;
     }
 }
@@ -127,6 +145,7 @@ bool TextPage<Job>::command(ICommandEvent& event) {
         saveEntry();
         loadEntry();
         jobSelector.setFocus();
+        configurationChanged(this);
         return true;
     }
     case HELP_BUTTON: return true;
@@ -136,6 +155,8 @@ bool TextPage<Job>::command(ICommandEvent& event) {
 
 template <class Job>
 bool TextPage<Job>::edit(IControlEvent& event) {
+    // The text's changes pass on, as the page does not consume them.
+    if (event.controlId() == TEXT_ENTRY) edits_.changed(TEXT_ENTRY);
     return event.controlId() == JOB_SELECTOR;
 }
 

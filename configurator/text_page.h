@@ -7,13 +7,16 @@
 // shared with the job and exceptions pages of the type. The job selector's
 // line n stands for the n-th job. Before it acts, the page finds the job
 // again by the selected line; when the lines no longer stand for the job list
-// (New, loading, or another configuration window changed it), the page
-// refreshes itself and does nothing else.
+// (New, loading), the page refreshes itself and does nothing else. Save
+// stores the text and the position only when the sysop has edited them; while
+// the page is visible it follows what another window changes.
 #pragma once
 
 #include "button.h"
 #include "canvas.h"
 #include "config_model.h"
+#include "field_edits.h"
+#include "following_page.h"
 #include "handler.h"
 #include "job_selector.h"
 #include "multi_line_edit.h"
@@ -30,7 +33,11 @@ struct TextPageMember {
 };
 
 template <class Job>
-class TextPage : public ICanvas, public ICommandHandler, public ISelectHandler, public IEditHandler {
+class TextPage : public ICanvas,
+                 public ICommandHandler,
+                 public ISelectHandler,
+                 public IEditHandler,
+                 public FollowingPage {
 public:
     TextPage(IWindow* parent, IWindow* owner, const TextPageMember<Job>& member);
     ~TextPage() override;
@@ -39,6 +46,8 @@ public:
     // end entry is current), then takes the focus.
     IWindow& setFocus() override;
     virtual IRectangle dialogRect(const IRectangle& dialogUnits);
+    // Keeps the shown job and the sysop's edits; the rest shows what the job stores.
+    void followConfiguration() override;
 
 protected:
     bool command(ICommandEvent& event) override;
@@ -47,7 +56,11 @@ protected:
 
 private:
     void refresh();
+    // The current job into the controls; nothing is edited afterwards.
     void loadEntry();
+    // What the sysop has not edited, from `job`.
+    void showFields(const Job& job);
+    // What the sysop has edited, into the current job.
     void saveEntry();
     void setTexts();
 
@@ -60,6 +73,7 @@ private:
     IMultiLineEdit textEntry;
     IPushButton saveButton;
     IPushButton helpButton;
+    FieldEdits edits_;
 };
 
 class ForwardTextPage : public TextPage<ForwardJob> {

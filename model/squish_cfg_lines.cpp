@@ -21,19 +21,19 @@ constexpr AreaKeyword AREA_KEYWORDS[] = {
     {"BadArea", AREA_BAD},
 };
 
-IString directoryWithBackslash(IString path) {
-    if (path.isEmpty() || path.charAt(path.length()) != '\\') path += '\\';
-    return path;
-}
-
 }  // namespace
 
+IString squishCfgDirectory(const IString& path) {
+    if (!path.isEmpty() && path.charAt(path.length()) == '\\') return path;
+    return path + "\\";
+}
+
 IString squishCfgFileName() {
-    SquishCfgPath = directoryWithBackslash(SquishCfgPath);
+    SquishCfgPath = squishCfgDirectory(SquishCfgPath);
     return SquishCfgPath + "squish.cfg";
 }
 
-IString squishCfgFileNameIn(IString path) { return directoryWithBackslash(path) + "squish.cfg"; }
+IString squishCfgFileNameIn(const IString& path) { return squishCfgDirectory(path) + "squish.cfg"; }
 
 std::vector<std::string> squishCfgPieces(const std::string& bytes) {
     std::vector<std::string> pieces;

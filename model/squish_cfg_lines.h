@@ -26,11 +26,12 @@ struct SquishCfgLine {
     IString firstWord;
 };
 
-// SquishCfgPath followed by "squish.cfg"; a closing backslash is first added
-// to SquishCfgPath itself when it has none.
+// The directory `path` with a closing backslash: `path` itself when it ends in one.
+IString squishCfgDirectory(const IString& path);
+// The executor's: SquishCfgPath, given its closing backslash, followed by "squish.cfg".
 IString squishCfgFileName();
-// The same name for the directory `path`, which stays as it is.
-IString squishCfgFileNameIn(IString path);
+// The full name of the squish.cfg in the directory `path`.
+IString squishCfgFileNameIn(const IString& path);
 
 // The pieces of `bytes`: up to 254 characters up to a line feed, which is
 // consumed; a line feed right behind a full piece ends that piece.

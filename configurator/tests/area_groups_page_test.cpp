@@ -445,23 +445,21 @@ TEST_F(AreaGroupsPageTest, SaveAndDeleteActOnTheSelectedLineAfterFileSave) {
     EXPECT_EQ(savedAndLoaded(), expected);
 }
 
-TEST_F(AreaGroupsPageTest, ACommandOnAnOutdatedComboOnlyRefreshesThePage) {
+// Another window opens, or adds a group: this window's page keeps the group
+// it shows with the members taken out of it, and its command acts on that group.
+TEST_F(AreaGroupsPageTest, ACommandAfterAnotherWindowsChangeActsOnTheShownGroup) {
     struct Case {
         const char* what;
-        bool changeOnSecondPage;
-        Groups after;  // the groups once the second window is done
-    } changes[] = {
-        {"another window opened", false, THREE_GROUPS},
-        {"a group added there", true, {THREE_GROUPS[0], THREE_GROUPS[1], THREE_GROUPS[2], {"New", 1, {}}}},
-        {"one deleted and one added there", true, {THREE_GROUPS[0], THREE_GROUPS[2], {"New", 1, {}}}},
-    };
+        bool addGroup;
+    } changes[] = {{"another window opened", false}, {"a group added there", true}};
     struct Action {
         const char* what;
         std::function<void()> act;
+        GroupView chat;  // the shown group afterwards, when it is still there
     } actions[] = {
-        {"Save", [this] { press(4111); }},
-        {"Delete", [this] { press(4101); }},
-        {"a line chosen", [this] { combo()->select(0); }},
+        {"Save", [this] { press(4111); }, {"Chat", 0, {}}},
+        {"Delete", [this] { press(4101); }, {}},
+        {"the line chosen again", [this] { combo()->select(1); }, THREE_GROUPS[1]},
     };
     for (const Action& action : actions) {
         for (const Case& c : changes) {
@@ -471,56 +469,57 @@ TEST_F(AreaGroupsPageTest, ACommandOnAnOutdatedComboOnlyRefreshesThePage) {
             AreaGroupsPage* first = page;
             combo()->select(1);
             press(4110);
-            press(4116);  // Save would leave "Chat" without members
+            press(4116);  // Chat without members, not saved yet
 
-            if (!c.changeOnSecondPage) {
+            Groups after = THREE_GROUPS;
+            if (!c.addGroup) {
                 openConfigurationWindow();
             } else {
                 AreaGroupsPage* second = openPage();
                 ASSERT_NE(second, nullptr);
-                if (c.after.size() == 3) {
-                    combo(second)->select(1);
-                    press(4101, second);
-                }
                 clearByKeyboard(combo(second));
                 typeInto(combo(second), "New");
                 press(4110, second);
                 press(4116, second);
                 control<IRadioButton>(4118, second)->click();
                 press(4111, second);
+                after.push_back({"New", 1, {}});
             }
-            ASSERT_EQ(groupViews(), c.after);
+            ASSERT_EQ(groupViews(), after);
 
             page = first;
-            ConfigModified = 0;
-            SourceCombosFilled = 0x1F;
-            action.act();
-            EXPECT_EQ(groupViews(), c.after);
-            EXPECT_EQ(ConfigModified, 0);
-            EXPECT_EQ(SourceCombosFilled, 0x1F);
             std::vector<IString> names;
-            for (const GroupView& group : c.after) names.push_back(group.name);
+            for (const GroupView& group : after) names.push_back(group.name);
             EXPECT_EQ(comboLines(), names);
-            EXPECT_EQ(combo()->selection(), lineOfCurrent());
-            EXPECT_EQ(savedAndLoaded(), c.after);
+            EXPECT_EQ(combo()->selection(), 1);
+            EXPECT_TRUE(lines(selectedTags()).empty());
+            action.act();
+            if (action.chat.name.isEmpty())
+                after.erase(after.begin() + 1);
+            else
+                after[1] = action.chat;
+            EXPECT_EQ(groupViews(), after);
+            EXPECT_EQ(savedAndLoaded(), after);
         }
     }
 }
 
 // The lines stand for the groups they were made from, not for their names:
-// a group deleted in another window and made again there under the same name
-// at the same line is not the group this page shows, and its Save only
-// refreshes the page.
-TEST_F(AreaGroupsPageTest, ASaveAfterItsGroupWasMadeAgainElsewhereOnlyRefreshes) {
+// the group that this page shows, with members taken out of it, is deleted in
+// another window and made again there under the same name at the same line.
+// The edits went with the deleted group; this page's Save changes no group.
+TEST_F(AreaGroupsPageTest, AGroupDeletedElsewhereTakesItsEditsAlong) {
     openWith(THREE_GROUPS);
     AreaGroupsPage* first = page;
     combo()->select(2);
     press(4110);
-    press(4116);  // Save would leave the shown group without members
+    press(4116);
     AreaGroupsPage* second = openPage();
     ASSERT_NE(second, nullptr);
     combo(second)->select(2);
     press(4101, second);
+    EXPECT_EQ(combo(first)->text(), "Chat");  // the page shows the group now current
+    EXPECT_EQ(lines(selectedTags(first)), THREE_GROUPS[1].members);
     clearByKeyboard(combo(second));
     typeInto(combo(second), "Everything");
     press(4111, second);
@@ -530,10 +529,10 @@ TEST_F(AreaGroupsPageTest, ASaveAfterItsGroupWasMadeAgainElsewhereOnlyRefreshes)
     ASSERT_FALSE(after[2].members.empty());
 
     page = first;
-    ConfigModified = 0;
+    EXPECT_EQ(comboLines(), (std::vector<IString>{"Echos", "Chat", "Everything"}));
+    EXPECT_EQ(combo()->selection(), 1);
     press(4111);
     EXPECT_EQ(groupViews(), after);
-    EXPECT_EQ(ConfigModified, 0);
     EXPECT_EQ(savedAndLoaded(), after);
 }
 

@@ -135,8 +135,9 @@ TEST_F(NotebookTest, LeavingTheSystemPageReadsTheAreaTagsOfSquishCfg) {
     ConfigModified = 0;
     leaveSystemPage();
     EXPECT_EQ(areaTags(), (std::vector<IString>{"MAIL", "NETMAIL", "Fido.Sysop", "PIECE", "BAD"}));
-    EXPECT_EQ(SquishCfgPath, IString(dir.path().string().c_str()) + "\\");
-    EXPECT_EQ(LoadedSquishCfg, SquishCfgPath + "squish.cfg");
+    // The directory is read as if it ended in a backslash; the path stays as typed.
+    EXPECT_EQ(SquishCfgPath, IString(dir.path().string().c_str()));
+    EXPECT_EQ(LoadedSquishCfg, SquishCfgPath + "\\squish.cfg");
     EXPECT_EQ(ConfigModified, 0);
     EXPECT_TRUE(notebook->topPage() == notebook->pageHandle(1));
     EXPECT_EQ(standIn->refreshes, 1);
@@ -176,8 +177,8 @@ TEST_F(NotebookTest, ADirectoryWithoutUsableSquishCfgIsRefused) {
         EXPECT_EQ(script.seen()[0].icon, unsigned(IMessageBox::errorIcon));
         EXPECT_EQ(script.seen()[0].buttons, unsigned(IMessageBox::okButton));
         EXPECT_TRUE(onSystemPage()) << c.path;
-        EXPECT_EQ(SquishCfgPath, c.normalised);
-        EXPECT_EQ(findWindowAs<ITextControl>(notebook, 3103)->text(), c.normalised);
+        EXPECT_EQ(SquishCfgPath, c.path);
+        EXPECT_EQ(findWindowAs<ITextControl>(notebook, 3103)->text(), c.path);
         EXPECT_EQ(areaTags(), std::vector<IString>{"EARLIER"});
         EXPECT_EQ(LoadedSquishCfg, "earlier\\squish.cfg");
     }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <vector>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -12,6 +11,8 @@
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -20,14 +21,15 @@ bool onPath(const std::string& program) {
 }
 
 // Starts `argv` with its output on /dev/null, or its standard output on
-// `outputFd`; of the other files only `keepFd` stays open. The process id, or 0.
-pid_t spawn(const std::vector<const char*>& argv, int keepFd = -1, int outputFd = -1) {
+// `outputFd` and its error output on `errorFd`; of the other files only
+// `keepFd` stays open. The process id, or 0.
+pid_t spawn(const std::vector<const char*>& argv, int keepFd = -1, int outputFd = -1, int errorFd = -1) {
     const pid_t pid = fork();
     if (pid != 0) return pid < 0 ? 0 : pid;
     const int null = open("/dev/null", O_RDWR);
     dup2(null, STDIN_FILENO);
     dup2(outputFd >= 0 ? outputFd : null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
+    dup2(errorFd >= 0 ? errorFd : null, STDERR_FILENO);
     for (int fd = 3; fd < 256; ++fd)
         if (fd != keepFd) close(fd);
     std::vector<char*> args;
@@ -80,6 +82,20 @@ std::string readDisplayNumber(int fd) {
     return number;
 }
 
+// How a process ended, from its wait status.
+std::string endOf(int status) {
+    if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+    return "status " + std::to_string(status);
+}
+
+// The last part of a program's output, for a message.
+std::string lastOutput(const std::string& output) {
+    constexpr std::size_t KEPT = 2000;
+    const std::string kept = output.size() > KEPT ? "..." + output.substr(output.size() - KEPT) : output;
+    return kept.empty() ? "(no output)" : kept;
+}
+
 }  // namespace
 
 bool DesktopSession::available() {
@@ -88,9 +104,24 @@ bool DesktopSession::available() {
     return true;
 }
 
+DesktopSession::DesktopSession(std::vector<std::string> windowManager)
+    : windowManagerCommand_(std::move(windowManager)) {}
+
 DesktopSession::~DesktopSession() { stop(); }
 
 bool DesktopSession::start() {
+    std::string errors;
+    for (int attempt = 1; attempt <= START_TRIES; ++attempt) {
+        bool windowManagerEnded = false;
+        if (startOnce(attempt, windowManagerEnded)) return true;
+        errors += (attempt > 1 ? "\n" : "") + ("try " + std::to_string(attempt) + ": ") + error_;
+        if (!windowManagerEnded) break;
+    }
+    error_ = errors;
+    return false;
+}
+
+bool DesktopSession::startOnce(int attempt, bool& windowManagerEnded) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
         error_ = "no pipe for Xvfb";
@@ -108,9 +139,21 @@ bool DesktopSession::start() {
     }
     display_ = ":" + number;
     setenv("DISPLAY", display_.c_str(), 1);
-    windowManager_ = spawn({"openbox", "--sm-disable"});
-    if (!windowManager_ || !waitForWindowManager()) {
-        error_ = "openbox did not take the display " + display_;
+
+    const std::string log = logs_.file("window-manager-" + std::to_string(attempt) + ".log");
+    const int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::vector<const char*> command;
+    for (const std::string& word : windowManagerCommand_) command.push_back(word.c_str());
+    const Clock::time_point started = Clock::now();
+    windowManager_ = spawn(command, -1, logFd, logFd);
+    if (logFd >= 0) close(logFd);
+    int status = -1;
+    if (!windowManager_ || !waitForWindowManager(status)) {
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+        windowManagerEnded = status != -1;
+        error_ = windowManagerCommand_.front() + " did not take the display " + display_ + " (" +
+                 (windowManagerEnded ? "ended with " + endOf(status) : std::string("still running")) + " after " +
+                 std::to_string(took) + " ms); its output: " + lastOutput(readFileBytes(log));
         stop();
         return false;
     }
@@ -119,12 +162,12 @@ bool DesktopSession::start() {
 
 // The window manager has taken the display once it announces itself on the
 // root window. A generous bound: a busy machine may take long to start it.
-bool DesktopSession::waitForWindowManager() {
+// `status` is the wait status of a window manager that ended meanwhile.
+bool DesktopSession::waitForWindowManager(int& status) {
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
     while (Clock::now() < deadline) {
         if (outputOf({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, deadline).find("window id") != std::string::npos)
             return true;
-        int status = 0;
         if (waitpid(windowManager_, &status, WNOHANG) == windowManager_) {
             windowManager_ = 0;
             return false;

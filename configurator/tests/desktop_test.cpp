@@ -3,6 +3,7 @@
 // open, driven with the X tools as a user's keyboard and mouse would.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -247,6 +248,70 @@ TEST_F(DesktopTest, AltWithAnEqualMnemonicMovesThroughItsButtonsAndEnterPressesT
 }
 
 }  // namespace
+
+namespace {
+
+// The desktop session itself, with a window manager of the test's making.
+class DesktopSessionTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!DesktopSession::available()) {
+            const char* ci = std::getenv("CI");
+            if (ci && std::string(ci) == "true") FAIL() << "Xvfb or openbox is not installed (scripts/setup.sh)";
+            GTEST_SKIP() << "Xvfb or openbox is not installed";
+        }
+        if (const char* display = std::getenv("DISPLAY")) savedDisplay = display;
+    }
+
+    void TearDown() override {
+        if (savedDisplay.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", savedDisplay.c_str(), 1);
+    }
+
+    // A window manager: the shell script `body`.
+    std::vector<std::string> windowManager(const std::string& body) {
+        const std::string path = dir.file("window-manager.sh");
+        writeFileBytes(path, "#!/bin/sh\n" + body);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        return {path};
+    }
+
+    int lineCount(const std::string& path) {
+        const std::string text = readFileBytes(path);
+        return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    }
+
+    TempDir dir;
+    std::string savedDisplay;
+};
+
+}  // namespace
+
+// A window manager that ends at once is started three times, each time on a
+// fresh X server, and what it said is in the failure.
+TEST_F(DesktopSessionTest, AWindowManagerThatEndsAtStartUpIsTriedAgainAndItsOutputShown) {
+    const std::string starts = dir.file("starts");
+    DesktopSession session(
+        windowManager("echo $DISPLAY >> " + starts + "\necho 'cannot open the display' >&2\nexit 3\n"));
+    EXPECT_FALSE(session.start());
+    EXPECT_EQ(lineCount(starts), 3);
+    const std::string& error = session.error();
+    EXPECT_NE(error.find("try 3: "), std::string::npos) << error;
+    EXPECT_NE(error.find("ended with exit code 3"), std::string::npos) << error;
+    EXPECT_NE(error.find("its output: cannot open the display"), std::string::npos) << error;
+}
+
+// A window manager that ends the first time and stays the second: the session comes up.
+TEST_F(DesktopSessionTest, ASecondTryWithAFreshServerCanSucceed) {
+    const std::string mark = dir.file("started-once");
+    DesktopSession session(windowManager("if [ ! -e " + mark + " ]; then touch " + mark +
+                                         "; echo 'gone at once' >&2; exit 1; fi\nexec openbox --sm-disable\n"));
+    ASSERT_TRUE(session.start()) << session.error();
+    EXPECT_FALSE(session.display().empty());
+    EXPECT_NE(session.run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id"), std::string::npos);
+}
 
 // The application is made by the first test, once its desktop runs.
 int main(int argc, char** argv) {

@@ -514,8 +514,8 @@ TYPED_TEST(ExceptionsPageTest, NewWhileThePageIsShownLeavesADisabledPageThatChan
 }
 
 // Two configuration windows on the same job: what one window's page changes,
-// the other's lines no longer show.
-TYPED_TEST(ExceptionsPageTest, AnotherWindowsChangeMakesACommandRefreshInstead) {
+// the other's follows, keeping the exception it shows and what was typed there.
+TYPED_TEST(ExceptionsPageTest, AnotherWindowsChangesAreFollowedAndCommandsActOnTheShownException) {
     this->jobWithExceptions("Job", {"A", "B"});
     this->open();
     IFrameWindow* otherFrame = this->openOnPage(JobType<TypeParam>::exceptionsPage);
@@ -525,46 +525,57 @@ TYPED_TEST(ExceptionsPageTest, AnotherWindowsChangeMakesACommandRefreshInstead) 
     this->exceptionList().select(1);  // B in the first window
 
     this->press(other, DELETE);  // A, in the other window
-    this->press(this->page, DELETE);
     EXPECT_EQ(linesOf(this->exceptionList()), (Lines{"FROM: B, * | ", NEW_ENTRY}));
     EXPECT_EQ(this->exceptionList().selection(), 0);
     EXPECT_EQ(this->entry(FROM_NAME).text(), "B");
-    EXPECT_EQ(exceptionsOf(*jobsOf<TypeParam>()[0]).size(), 1u);
 
-    // The other window saves its new entry; this window's Save on its own
-    // (now outdated) new entry only refreshes.
+    // Both windows type into the new entry; the other saves it first. This
+    // window still shows that record, now an exception, with its own text.
     this->exceptionList().select(1);
     typeInto(&this->entry(FROM_NAME), "D");
     findWindowAs<IComboBox>(other, EXCEPTION_LIST)->select(1);
     typeInto(findWindow(other, FROM_NAME), "C");
+    typeInto(findWindow(other, SUBJECT), "C");
     this->press(other, SAVE);
+    EXPECT_EQ(linesOf(this->exceptionList()), (Lines{"FROM: B, * | ", "FROM: *C, * | SUBJ.: *C", NEW_ENTRY}));
+    EXPECT_EQ(this->exceptionList().selection(), 1);
+    EXPECT_EQ(this->fields(), (Lines{"*D", "*", "*", "*", "*C"}));
+    EXPECT_TRUE(this->enabled(DELETE));
     this->press(this->page, SAVE);
-    EXPECT_EQ(linesOf(this->exceptionList()), (Lines{"FROM: B, * | ", "FROM: *C, * | ", NEW_ENTRY}));
+    EXPECT_EQ(linesOf(*findWindowAs<IComboBox>(other, EXCEPTION_LIST)),
+              (Lines{"FROM: B, * | ", "FROM: *D, * | SUBJ.: *C", NEW_ENTRY}));
 
-    // In step again, the command acts.
-    this->exceptionList().select(2);
-    typeInto(&this->entry(FROM_NAME), "D");
-    this->press(this->page, SAVE);
-    EXPECT_EQ(this->savedFromNames(), (Lines{"B", "*C", "*D"}));
+    this->exceptionList().select(0);
+    this->press(this->page, DELETE);
+    EXPECT_EQ(linesOf(*findWindowAs<IComboBox>(other, EXCEPTION_LIST)), (Lines{"FROM: *D, * | SUBJ.: *C", NEW_ENTRY}));
+    EXPECT_EQ(this->savedFromNames(), (Lines{"*D"}));
 }
 
-TYPED_TEST(ExceptionsPageTest, AnotherWindowsSaveOfAnExceptionMakesACommandRefreshInstead) {
+// What another window saves shows in this window's line and fields at once.
+TYPED_TEST(ExceptionsPageTest, AnotherWindowsSaveOfAnExceptionShowsInItsLineAndFields) {
     this->jobWithExceptions("Job", {"A"});
     this->open();
+    typeInto(&this->entry(TO_NAME), "To");
     IFrameWindow* otherFrame = this->openOnPage(JobType<TypeParam>::exceptionsPage);
     ASSERT_NE(otherFrame, nullptr);
     ICanvas* other = this->pageOf(otherFrame);
     typeInto(findWindow(other, SUBJECT), "x");
-    this->press(other, SAVE);  // the line of A changes there
+    this->press(other, SAVE);
 
-    this->press(this->page, DELETE);
     EXPECT_EQ(linesOf(this->exceptionList()), (Lines{"FROM: A, * | SUBJ.: *x", NEW_ENTRY}));
-    EXPECT_EQ(this->savedFromNames(), Lines{"A"});
+    EXPECT_EQ(this->fields(), (Lines{"A", "*", "*To", "*", "*x"}));
+    this->press(this->page, SAVE);
+    const JobException& saved = *exceptionsOf(*jobsOf<TypeParam>()[0])[0];
+    EXPECT_EQ(saved.toName, "*To");
+    EXPECT_EQ(saved.subject, "*x");
+    this->press(this->page, DELETE);
+    EXPECT_EQ(this->savedFromNames(), Lines{});
 }
 
-// The exception that this window's line was built from is deleted elsewhere
-// and another one, with the same line, takes its place: Save changes nothing.
-TYPED_TEST(ExceptionsPageTest, AnExceptionReplacedElsewhereByOneWithTheSameLineIsNotChanged) {
+// The exception that this window shows is deleted elsewhere, with a text
+// typed for it: the text goes with it, and another exception with the same
+// line that takes its place is shown afresh and not changed.
+TYPED_TEST(ExceptionsPageTest, AnExceptionDeletedElsewhereTakesWhatWasTypedForItAlong) {
     this->jobWithExceptions("Job", {"*", "*"});
     this->open();
     IFrameWindow* otherFrame = this->openOnPage(JobType<TypeParam>::exceptionsPage);
@@ -576,12 +587,12 @@ TYPED_TEST(ExceptionsPageTest, AnExceptionReplacedElsewhereByOneWithTheSameLineI
 
     findWindowAs<IComboBox>(other, EXCEPTION_LIST)->select(0);
     this->press(other, DELETE);
+    EXPECT_EQ(this->entry(FROM_NAME).text(), "*");
     this->press(other, INSERT);  // the same empty line again, for another exception
     EXPECT_EQ(linesOf(this->exceptionList()), (Lines{"", "", NEW_ENTRY}));
+    EXPECT_EQ(this->exceptionList().selection(), 1);
 
-    ConfigModified = 0;
     this->press(this->page, SAVE);
-    EXPECT_EQ(ConfigModified, 0);
     EXPECT_EQ(this->entry(FROM_NAME).text(), "*");
     EXPECT_EQ(this->savedFromNames(), (Lines{"*", "*"}));
 }

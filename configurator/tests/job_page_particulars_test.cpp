@@ -161,11 +161,13 @@ TEST_F(ParticularsTest, CopyToFileSwitchesTheDestinationBothWays) {
     EXPECT_EQ(toFile.text(), "Copy to file");
     EXPECT_EQ(box(8132).text(), "unreceivd only");
 
-    // An area job: the combo is enabled on its area, the file name disabled.
+    // An area job: the combo is enabled on its area, the file name disabled;
+    // both show the one stored destination.
     EXPECT_FALSE(toFile.isSelected());
     EXPECT_TRUE(destination.isEnabled());
     EXPECT_FALSE(fileName.isEnabled());
     EXPECT_EQ(destination.text(), "OS2.PROG");
+    EXPECT_EQ(fileName.text(), "OS2.PROG");
 
     // Checking the box only switches which control is enabled; a turn undoes it.
     toFile.click();
@@ -177,24 +179,34 @@ TEST_F(ParticularsTest, CopyToFileSwitchesTheDestinationBothWays) {
     EXPECT_TRUE(destination.isEnabled());
 
     toFile.click();
-    typeInto(&fileName, "moderator.txt");
+    retype(8118, "moderator.txt");
     press(8128);
     EXPECT_EQ(CopyJobList.first->destinationKind, DESTINATION_FILE);
     EXPECT_EQ(CopyJobList.first->destination, "moderator.txt");
 
-    // A file job: unchecking stores the line that the combo last showed.
+    // A file job: its name shows in the combo too, on a line of its own.
+    // Unchecking stores the kind alone; a line chosen in the combo the destination.
     choose(1);
     EXPECT_TRUE(toFile.isSelected());
     EXPECT_EQ(fileName.text(), "report.txt");
     EXPECT_FALSE(destination.isEnabled());
-    EXPECT_EQ(destination.text(), "OS2.PROG");
+    EXPECT_EQ(destination.text(), "report.txt");
     toFile.click();
     press(8128);
+    EXPECT_EQ(CopyJobList.first->next->destinationKind, DESTINATION_AREA);
+    EXPECT_EQ(CopyJobList.first->next->destination, "report.txt");
+    chooseLine(8116, "PERSONAL");
+    press(8128);
 
-    // Neither area nor file: shown as an area job, stored with the area kind.
+    // Neither area nor file: shown as an area job and kept as it is, until
+    // the sysop clicks the box.
     choose(2);
     EXPECT_FALSE(toFile.isSelected());
     EXPECT_EQ(destination.text(), "PERSONAL");
+    press(8128);
+    EXPECT_EQ(CopyJobList.end->prev->destinationKind, 3);
+    toFile.click();
+    toFile.click();
     press(8128);
 
     saveAndLoad();
@@ -203,7 +215,7 @@ TEST_F(ParticularsTest, CopyToFileSwitchesTheDestinationBothWays) {
     EXPECT_EQ(job->destination, "moderator.txt");
     job = job->next;
     EXPECT_EQ(job->destinationKind, DESTINATION_AREA);
-    EXPECT_EQ(job->destination, "OS2.PROG");
+    EXPECT_EQ(job->destination, "PERSONAL");
     job = job->next;
     EXPECT_EQ(job->destinationKind, DESTINATION_AREA);
     EXPECT_EQ(job->destination, "PERSONAL");

@@ -30,11 +30,16 @@ TEST_P(SharedJobPageTest, ATypeWithoutJobsShowsTheNewEntryWithItsDefaults) {
     EXPECT_EQ(control<ISpinButton>(c().priority).value(), 1);
     EXPECT_EQ(control<ISpinButton>(c().priority).range().lowerBound(), 1);
     EXPECT_EQ(control<ISpinButton>(c().priority).range().upperBound(), 9);
+    // The empty Source and Destination of the end entry show no line.
     IComboBox& source = control<IComboBox>(c().source);
     std::vector<IString> expectedSources = AREA_TAGS;
     expectedSources.push_back("[Conferences]");
     EXPECT_EQ(lines(source), expectedSources);
-    EXPECT_EQ(source.selection(), 0);
+    EXPECT_EQ(source.selection(), IComboBox::notFound);
+    EXPECT_EQ(source.text(), "");
+    if (destinationComboOf(c()) != 0) {
+        EXPECT_EQ(control<IComboBox>(destinationComboOf(c())).selection(), IComboBox::notFound);
+    }
 }
 
 TEST_P(SharedJobPageTest, SaveOnTheNewEntryMakesItTheLastJob) {
@@ -58,7 +63,7 @@ TEST_P(SharedJobPageTest, SaveOnTheNewEntryMakesItTheLastJob) {
     const std::vector<JobView> jobs = c().jobs();
     ASSERT_EQ(jobs.size(), 2u);
     EXPECT_EQ(jobs[1].comment, "Sorted by hand");
-    EXPECT_EQ(jobs[1].source, "NETMAIL");  // line 0 of the Source combo
+    EXPECT_EQ(jobs[1].source, "");  // no area that the sysop did not choose
     EXPECT_EQ(jobs[1].fromName, "*");
     EXPECT_EQ(jobs[1].priority, 1);
 }
@@ -216,36 +221,54 @@ TEST_P(SharedJobPageTest, ASourceThatIsAGroupShowsItsBracketedLine) {
     // A job without a stored source beside it: the own line goes again.
     choose(1);
     EXPECT_EQ(lines(source), AREA_TAGS);
-    EXPECT_EQ(source.selection(), 0);
+    EXPECT_EQ(source.selection(), IComboBox::notFound);
 
     saveAndLoad();
     EXPECT_EQ(c().jobs()[0].source, "[Conferences]");
 }
 
-TEST_P(SharedJobPageTest, APageWhoseLinesNoLongerStandForTheListOnlyRefreshes) {
+// Another window inserts a job before the one this window shows, with a
+// Comment typed: the lines follow, the shown job keeps its line and the
+// typed Comment, and Save stores it into that job.
+TEST_P(SharedJobPageTest, AnotherWindowsInsertKeepsTheShownJobAndWhatWasTyped) {
     c().addJob("one", "*", 0);
     openOn(c());
     IComboBox& first = jobCombo();
     JobPage* firstPage = page;
     ConfigNotebook* firstNotebook = notebook;
+    typeInto(&entry(c().comment), " changed");
 
     openOn(c());
     press(c().insert);
     EXPECT_EQ(lines(jobCombo()), (std::vector<IString>{INSERTED_ENTRY, "one", NEW_ENTRY}));
 
-    // The first window's page still shows "one" on line 0, where the inserted
-    // job now stands: a command only rebuilds the page.
     page = firstPage;
     notebook = firstNotebook;
-    EXPECT_EQ(lines(first), (std::vector<IString>{"one", NEW_ENTRY}));
+    EXPECT_EQ(lines(first), (std::vector<IString>{INSERTED_ENTRY, "one", NEW_ENTRY}));
+    EXPECT_EQ(first.selection(), 1);
+    EXPECT_EQ(entry(c().comment).text(), "one changed");
+    EXPECT_TRUE(control<IPushButton>(c().remove).isEnabled());
+    ConfigModified = 0;
+    press(c().save);
+    EXPECT_EQ(ConfigModified, 1);
+    EXPECT_EQ(comments(), (std::vector<IString>{INSERTED_ENTRY, "one changed"}));
+    saveAndLoad();
+    EXPECT_EQ(comments(), (std::vector<IString>{INSERTED_ENTRY, "one changed"}));
+}
+
+// New, as loading does, replaces every record: a page whose lines stand for
+// records that are gone only refreshes itself on a command.
+TEST_P(SharedJobPageTest, APageWhoseLinesNoLongerStandForTheListOnlyRefreshes) {
+    c().addJob("one", "*", 0);
+    openOn(c());
+    clearConfiguration();
+    c().addJob("two", "*", 0);
     ConfigModified = 0;
     typeInto(&entry(c().comment), " changed");
     press(c().save);
-    EXPECT_EQ(lines(first), (std::vector<IString>{INSERTED_ENTRY, "one", NEW_ENTRY}));
+    EXPECT_EQ(lines(jobCombo()), (std::vector<IString>{"two", NEW_ENTRY}));
     EXPECT_EQ(ConfigModified, 0);
-    EXPECT_EQ(comments(), (std::vector<IString>{INSERTED_ENTRY, "one"}));
-    saveAndLoad();
-    EXPECT_EQ(comments(), (std::vector<IString>{INSERTED_ENTRY, "one"}));
+    EXPECT_EQ(comments(), (std::vector<IString>{"two"}));
 }
 
 // The shared flags set by one window's page do not keep another window's page

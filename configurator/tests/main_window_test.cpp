@@ -211,6 +211,34 @@ TEST_F(ProgramTest, NewWithUnsavedChangesSavesOnYesAndForgetsOnNo) {
     EXPECT_EQ(moveJobCount(), 0);
 }
 
+// Esc on the question is no answer: New does not go on and nothing is lost,
+// and so does a close of the main window.
+TEST_F(ProgramTest, EscOnTheUnsavedChangesQuestionCancelsNewAndTheClose) {
+    addMoveJob("kept");
+    mainWindow->fileName = "kept.cfg";
+    ConfigModified = 1;
+    {
+        ModalScript script;
+        script.pressEscape();
+        sendCommand(5001);
+        ASSERT_TRUE(script.finished());
+        EXPECT_EQ(script.seen().size(), 1u);
+        EXPECT_EQ(script.seen()[0].text, UNSAVED_QUESTION);
+    }
+    EXPECT_EQ(moveJobCount(), 1);
+    EXPECT_EQ(ConfigModified, 1);
+    EXPECT_EQ(mainWindow->fileName, "kept.cfg");
+
+    ModalScript script;
+    script.pressEscape();
+    closeFromSystemMenu(mainWindow);
+    processEvents();
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(script.seen().size(), 1u);
+    EXPECT_EQ(visibleFrames(MainWindow::WINDOW_ID).size(), 1u);
+    EXPECT_EQ(moveJobCount(), 1);
+}
+
 TEST_F(ProgramTest, OpenOfACurrentFileReplacesTheModelAndSaveWritesBackToIt) {
     const std::string path = dir.file("current.cfg");
     SysopName = "File Sysop";

@@ -203,9 +203,9 @@ TEST_F(PagesAfterOpenTest, AfterNewTheJobPagesOfferTheAreasOfTheSquishCfgPath) {
 }
 
 // Window A shows the Kill job "Clean out bad messages" with a typed Subject;
-// window B deletes that job and inserts one: the lines of A count as many
-// jobs as before, but A's Save only refreshes its page.
-TEST_F(PagesAfterOpenTest, ASaveInAWindowWhoseJobWasReplacedElsewhereChangesNothing) {
+// window B deletes that job and inserts one. A follows: the typed Subject
+// went with the deleted job and reaches no other.
+TEST_F(PagesAfterOpenTest, AJobDeletedElsewhereTakesWhatWasTypedForItAlong) {
     open("tulm2.cfg");
     IFrameWindow* first = openConfigurationWindow();
     IFrameWindow* second = openConfigurationWindow();
@@ -225,11 +225,8 @@ TEST_F(PagesAfterOpenTest, ASaveInAWindowWhoseJobWasReplacedElsewhereChangesNoth
 
     useWindow(first);
     page = firstPage;
-    ConfigModified = 0;
-    press(9128);
-    EXPECT_EQ(ConfigModified, 0);
     EXPECT_EQ(lines(jobCombo()), (std::vector<IString>{INSERTED_ENTRY, "Kill spam in the echos", NEW_ENTRY}));
-    EXPECT_EQ(entry(9103).text(), INSERTED_ENTRY);  // the list's current job, shown afresh
+    EXPECT_EQ(jobCombo().selection(), 2);  // the list's current record when the job went: the end entry
     EXPECT_EQ(entry(9114).text(), "*");
 
     saveAndLoad();
@@ -243,8 +240,8 @@ TEST_F(PagesAfterOpenTest, ASaveInAWindowWhoseJobWasReplacedElsewhereChangesNoth
 }
 
 // The same on the text page: B deletes the job that A's Reject text page
-// shows and saves a new one; A's Save of its text changes nothing.
-TEST_F(PagesAfterOpenTest, ATextSavedForAJobDeletedElsewhereReachesNoOtherJob) {
+// shows, with a text typed for it, and saves a new one; the text reaches no job.
+TEST_F(PagesAfterOpenTest, ATextTypedForAJobDeletedElsewhereReachesNoOtherJob) {
     open("tulm2.cfg");
     IFrameWindow* first = openConfigurationWindow();
     IFrameWindow* second = openConfigurationWindow();
@@ -253,21 +250,21 @@ TEST_F(PagesAfterOpenTest, ATextSavedForAJobDeletedElsewhereReachesNoOtherJob) {
     auto* textPage = findWindowAs<RejectTextPage>(first, JobType<RejectJob>::textWindow);
     ASSERT_NE(textPage, nullptr);
     EXPECT_EQ(findWindowAs<IComboBox>(textPage, TEXT_SELECTOR)->text(), "Reject adverts in netmail");
+    auto* text = findWindowAs<IMultiLineEdit>(textPage, TEXT_ENTRY);
+    typeInto(text, "meant for the adverts");
 
     useWindow(second);
     turnTo(caseOf("Reject"));
     choose(0);
     press(7127);  // Delete the only Reject job
+    EXPECT_FALSE(textPage->isEnabled());
     typeInto(&entry(7136), "New reject");
     press(7128);  // and save a new one in its place
 
-    auto* text = findWindowAs<IMultiLineEdit>(textPage, TEXT_ENTRY);
-    text->setText("meant for the adverts");
-    ConfigModified = 0;
-    findWindowAs<IPushButton>(textPage, TEXT_SAVE)->click();
-    EXPECT_EQ(ConfigModified, 0);
+    EXPECT_TRUE(textPage->isEnabled());
     EXPECT_EQ(linesOf(*findWindowAs<IComboBox>(textPage, TEXT_SELECTOR)), std::vector<IString>{"New reject"});
     EXPECT_EQ(text->text(), "");
+    findWindowAs<IPushButton>(textPage, TEXT_SAVE)->click();
 
     saveAndLoad();
     ASSERT_EQ(jobsOf<RejectJob>().size(), 1u);
@@ -276,8 +273,9 @@ TEST_F(PagesAfterOpenTest, ATextSavedForAJobDeletedElsewhereReachesNoOtherJob) {
 }
 
 // The exceptions page's job selector: B deletes the job that A shows and
-// copies another in its place; A's Insert adds no exception anywhere.
-TEST_F(PagesAfterOpenTest, AnExceptionCommandForAJobReplacedElsewhereChangesNothing) {
+// copies another before the one A then shows; A's Insert adds its exception
+// to the job that A shows, not to the copy on its former line.
+TEST_F(PagesAfterOpenTest, AnExceptionCommandActsOnTheJobThatThePageShowsAfterAnotherWindowsChanges) {
     open("tulm2.cfg");
     IFrameWindow* first = openConfigurationWindow();
     IFrameWindow* second = openConfigurationWindow();
@@ -285,24 +283,26 @@ TEST_F(PagesAfterOpenTest, AnExceptionCommandForAJobReplacedElsewhereChangesNoth
     notebook->turnToPage(notebook->pageHandle(JobType<KillJob>::exceptionsPage));
     auto* exceptionsPage = findWindowAs<KillExceptionsPage>(first, JobType<KillJob>::exceptionsWindow);
     ASSERT_NE(exceptionsPage, nullptr);
-    findWindowAs<IComboBox>(exceptionsPage, EXCEPTIONS_SELECTOR)->select(1);  // Clean out bad messages
+    auto* selector = findWindowAs<IComboBox>(exceptionsPage, EXCEPTIONS_SELECTOR);
+    selector->select(1);  // Clean out bad messages
 
     useWindow(second);
     turnTo(caseOf("Kill"));
     choose(1);
     press(9127);  // Delete "Clean out bad messages"
+    EXPECT_EQ(selector->text(), "Kill spam in the echos");
+    KillJob* shown = KillJobList.first;
     choose(0);
-    press(9117);  // Copy "Kill spam in the echos": two jobs again
+    press(9117);  // Copy "Kill spam in the echos" before it
+    EXPECT_EQ(selector->selection(), 1);
 
-    ConfigModified = 0;
     findWindowAs<IPushButton>(exceptionsPage, EXCEPTION_INSERT)->click();
+    EXPECT_EQ(exceptionsOf(*shown).size(), 2u);
     saveAndLoad();
     const std::vector<KillJob*> jobs = jobsOf<KillJob>();
     ASSERT_EQ(jobs.size(), 2u);
-    for (const KillJob* job : jobs) {
-        EXPECT_EQ(job->comment, "Kill spam in the echos");
-        EXPECT_EQ(exceptionsOf(*job).size(), 1u);
-    }
+    EXPECT_EQ(exceptionsOf(*jobs[0]).size(), 1u);
+    EXPECT_EQ(exceptionsOf(*jobs[1]).size(), 2u);
 }
 
 // A second window's Area Groups page offers the tags of squish.cfg although

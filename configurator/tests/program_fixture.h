@@ -18,6 +18,25 @@
 
 constexpr unsigned long CONFIGURATION_WINDOW = 1018;
 
+// The bytes that saving would write now; unlike a save, this leaves the
+// current record of every list, which the pages show first, where it is.
+inline std::string configurationBytesNow() {
+    MoveJob* move = MoveJobList.current;
+    CopyJob* copy = CopyJobList.current;
+    ForwardJob* forward = ForwardJobList.current;
+    RejectJob* reject = RejectJobList.current;
+    KillJob* kill = KillJobList.current;
+    AreaGroup* group = AreaGroupList.current;
+    const std::string bytes = configurationBytes();
+    MoveJobList.current = move;
+    CopyJobList.current = copy;
+    ForwardJobList.current = forward;
+    RejectJobList.current = reject;
+    KillJobList.current = kill;
+    AreaGroupList.current = group;
+    return bytes;
+}
+
 // Loading and saving outside the windows, for preparing and checking files.
 class QuietNotices : public ConfigNotices {
 public:

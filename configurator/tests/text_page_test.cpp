@@ -182,7 +182,7 @@ TYPED_TEST(TextPageTest, AnEmptyTextStaysEmpty) {
     EXPECT_EQ(this->text().text(), "");
     this->press(this->page, SAVE);
     this->selector().select(1);
-    this->text().removeAll();
+    clearByKeyboard(&this->text());
     this->press(this->page, SAVE);
     EXPECT_EQ(this->text().text(), "");
 
@@ -190,6 +190,10 @@ TYPED_TEST(TextPageTest, AnEmptyTextStaysEmpty) {
     for (TypeParam* job : jobsOf<TypeParam>()) EXPECT_EQ(job->appendText, "") << job->comment;
 }
 
+// A text read from a file separates its lines by carriage returns alone: it
+// shows as the same lines, a Save that leaves it alone stores it unchanged,
+// and an edited text is stored with the field's line ends, which the file
+// turns back into the same lines.
 TYPED_TEST(TextPageTest, LinesOfALoadedTextComeBackAsTheSameLines) {
     addJob<TypeParam>("Text").appendText = "First line\r\n\r\nThird line";
     this->saveAndLoad();
@@ -198,11 +202,14 @@ TYPED_TEST(TextPageTest, LinesOfALoadedTextComeBackAsTheSameLines) {
     this->open();
     EXPECT_EQ(this->text().text(), "First line\r\n\r\nThird line");
     this->press(this->page, SAVE);
-    EXPECT_EQ(jobsOf<TypeParam>()[0]->appendText, "First line\r\n\r\nThird line");
+    EXPECT_EQ(jobsOf<TypeParam>()[0]->appendText, "First line\r\rThird line");
     EXPECT_EQ(this->text().text(), "First line\r\n\r\nThird line");
+    typeInto(&this->text(), "!");
+    this->press(this->page, SAVE);
+    EXPECT_EQ(jobsOf<TypeParam>()[0]->appendText, "First line\r\n\r\nThird line!");
 
     this->saveAndLoad();
-    EXPECT_EQ(jobsOf<TypeParam>()[0]->appendText, "First line\r\rThird line");
+    EXPECT_EQ(jobsOf<TypeParam>()[0]->appendText, "First line\r\rThird line!");
 }
 
 // Every byte but the line ends, the no-break space FF at the ends of lines
@@ -261,7 +268,7 @@ TYPED_TEST(TextPageTest, TheSelectorShowsStaleCommentsUntilItsFlagIsCleared) {
 TYPED_TEST(TextPageTest, SaveAfterTheConfigurationWasReplacedOnlyRefreshes) {
     addJob<TypeParam>("Old").appendText = "old text";
     this->open();
-    this->text().setText("typed into a freed job");
+    typeInto(&this->text(), "typed into a freed job");
     clearConfiguration();  // as loading does, before any window is told
     clearPageFillFlags();
     ConfigModified = 0;
@@ -297,16 +304,17 @@ TYPED_TEST(TextPageTest, AWindowWhoseLinesNoLongerStandForTheListRefreshesInstea
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(linesOf(*findWindowAs<IComboBox>(other, JOB_SELECTOR)), (std::vector<IString>{"First", "Second"}));
 
-    // The job page deletes the first job, as another window's page would.
+    // The first job goes without a word to the pages, as loading a file replaces jobs.
     JobType<TypeParam>::list().current = &first;
     removeCurrent(JobType<TypeParam>::list());
-    this->text().setText("meant for First");
+    typeInto(&this->text(), "meant for First");
     this->press(this->page, SAVE);
     EXPECT_EQ(ConfigModified, 0);
     EXPECT_EQ(linesOf(this->selector()), std::vector<IString>{"Second"});
     EXPECT_EQ(this->text().text(), "second");
 
-    this->text().setText("now for Second");
+    clearByKeyboard(&this->text());
+    typeInto(&this->text(), "now for Second");
     this->press(this->page, SAVE);
     this->saveAndLoad();
     ASSERT_EQ(jobsOf<TypeParam>().size(), 1u);

@@ -108,3 +108,11 @@ IRadioButton& IRadioButton::select() {
     button()->setChecked(true);
     return *this;
 }
+
+IRadioButton& IRadioButton::deselect() {
+    QButtonGroup* group = button()->group();
+    if (group) group->setExclusive(false);
+    button()->setChecked(false);
+    if (group) group->setExclusive(true);
+    return *this;
+}

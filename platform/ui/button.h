@@ -59,4 +59,6 @@ public:
                  IStyle style = defaultStyle());
     bool isSelected() const;
     IRadioButton& select();
+    // Unchecks the button, also the checked one of its group, which then has none checked.
+    IRadioButton& deselect();
 };

@@ -78,6 +78,12 @@ IComboBox& IComboBox::select(long index) {
     return *this;
 }
 
+IComboBox& IComboBox::deselect() {
+    const QSignalBlocker blocker(box(widget()));
+    box(widget())->setCurrentIndex(-1);
+    return *this;
+}
+
 long IComboBox::selection() const { return box(widget())->currentIndex(); }
 
 long IComboBox::locateText(const IString& text, long startIndex) const {

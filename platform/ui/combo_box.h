@@ -24,6 +24,8 @@ public:
     IComboBox& setItemText(long index, const IString& text);
     // Selects line `index` and raises `selected`; IAccessError when there is no such line.
     IComboBox& select(long index);
+    // Leaves no line selected; raises nothing.
+    IComboBox& deselect();
     // The selected line, or notFound.
     long selection() const;
     // The first line from `startIndex` whose text equals `text` exactly, or notFound.

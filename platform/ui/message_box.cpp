@@ -1,6 +1,7 @@
 #include "message_box.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "frame_window.h"
 #include "modality.h"
@@ -54,5 +55,12 @@ IMessageBox::Response IMessageBox::show(const IString& text, unsigned style) {
     setProgramModal(&box);
     box.setEscapeButton(QMessageBox::NoButton);
     if (style & okCancelButton) box.setEscapeButton(QMessageBox::Cancel);
-    return responseOf(box.exec());
+    QPushButton* unanswered = nullptr;
+    if (style & yesNoButton) {
+        unanswered = box.addButton(QString(), QMessageBox::RejectRole);
+        unanswered->hide();
+        box.setEscapeButton(unanswered);
+    }
+    const int answer = box.exec();
+    return unanswered && box.clickedButton() == unanswered ? cancel : responseOf(answer);
 }

@@ -1,5 +1,7 @@
 // IMessageBox: a message box owned by a window (QMessageBox, application
 // modal). Without a title of its own it shows the title of the owner's frame.
+// Esc, or closing the box, answers Cancel where the box has that button and
+// on a Yes/No box too, whose Esc thus leaves the question unanswered.
 // Its text is shown in the file system's encoding: the program's messages name
 // files, and are ASCII besides.
 #pragma once

@@ -57,6 +57,69 @@ private:
     iconv_t descriptor_;
 };
 
+// The character that stands for a byte that is no part of a UTF-8 character.
+constexpr char16_t STRAY_BYTE_BASE = 0xDC00;
+
+bool isStrayByteCharacter(char16_t unit) { return unit >= STRAY_BYTE_BASE + 0x80 && unit <= STRAY_BYTE_BASE + 0xFF; }
+
+// The length of the UTF-8 character that starts at `at`, or 0 when none does
+// (a stray byte, a character cut short, an overlong or surrogate form).
+std::size_t utf8CharacterLength(const std::string& bytes, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char first = byte(at);
+    if (first < 0x80) return 1;
+    std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC2 ? 2 : 0;
+    if (length == 0 || first > 0xF4 || at + length > bytes.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i)
+        if ((byte(at + i) & 0xC0) != 0x80) return 0;
+    const unsigned char second = byte(at + 1);
+    if ((first == 0xE0 && second < 0xA0) || (first == 0xED && second >= 0xA0) || (first == 0xF0 && second < 0x90) ||
+        (first == 0xF4 && second >= 0x90))
+        return 0;
+    return length;
+}
+
+QString fileNameText(const std::string& bytes) {
+    QString text;
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (const std::size_t length = utf8CharacterLength(bytes, at)) {
+            text += QString::fromUtf8(bytes.data() + at, static_cast<qsizetype>(length));
+            at += length;
+        } else {
+            text += QChar(static_cast<char16_t>(STRAY_BYTE_BASE + static_cast<unsigned char>(bytes[at++])));
+        }
+    }
+    return text;
+}
+
+// The bytes of a file name; a surrogate that stands for no byte has none.
+std::string fileNameBytes(const QString& text) {
+    std::string bytes;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text.at(at);
+        if (c.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate()) {
+            bytes += text.mid(at, 2).toStdString();
+            ++at;
+        } else if (isStrayByteCharacter(c.unicode())) {
+            bytes += static_cast<char>(c.unicode() - STRAY_BYTE_BASE);
+        } else if (!c.isSurrogate()) {
+            bytes += QString(c).toStdString();
+        }
+    }
+    return bytes;
+}
+
+bool isFileNameEncodable(const QString& text) {
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text.at(at);
+        if (c.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
+            ++at;
+        else if (c.isSurrogate() && !isStrayByteCharacter(c.unicode()))
+            return false;
+    }
+    return true;
+}
+
 const Conversion& fromCodePage() {
     static const Conversion conversion(UNICODE_BYTES, CODE_PAGE);
     return conversion;
@@ -70,21 +133,20 @@ const Conversion& toCodePage() {
 }  // namespace
 
 QString unicodeText(const IString& bytes, ITextEncoding encoding) {
-    if (encoding == ITextEncoding::fileName)
-        return QString::fromUtf8(bytes.c_str(), static_cast<qsizetype>(bytes.length()));
+    if (encoding == ITextEncoding::fileName) return fileNameText(bytes.str());
     std::string unicode;
     fromCodePage().convert(bytes.str(), unicode, true);
     return QString::fromUtf8(unicode.data(), static_cast<qsizetype>(unicode.size()));
 }
 
 bool isEncodable(const QString& text, ITextEncoding encoding) {
-    if (encoding == ITextEncoding::fileName) return true;
+    if (encoding == ITextEncoding::fileName) return isFileNameEncodable(text);
     std::string bytes;
     return toCodePage().convert(text.toStdString(), bytes, false);
 }
 
 IString encodedText(const QString& text, ITextEncoding encoding) {
-    if (encoding == ITextEncoding::fileName) return IString(text.toStdString());
+    if (encoding == ITextEncoding::fileName) return IString(fileNameBytes(text));
     std::string bytes;
     toCodePage().convert(text.toStdString(), bytes, true);
     return IString(bytes);

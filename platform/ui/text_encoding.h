@@ -3,7 +3,9 @@
 // as FidoNet software writes them; file names are in the file system's
 // encoding, UTF-8. Here both are turned into the desktop's Unicode and back,
 // code page 437 through the C library's iconv. Code page 437 gives every byte
-// a character, so its texts come back byte for byte.
+// a character, so its texts come back byte for byte. So do file names: a byte
+// that is no part of a UTF-8 character stands for itself as one of the
+// characters U+DC80 to U+DCFF, which no UTF-8 text holds.
 #pragma once
 
 #include "istring.h"

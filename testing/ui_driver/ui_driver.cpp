@@ -61,6 +61,21 @@ QMessageBox::StandardButton buttonFor(IMessageBox::Response response) {
     }
 }
 
+// The message box that `modal` is, recorded in `record`; null, after
+// rejecting it, when `modal` is another dialog.
+QMessageBox* recordMessageBox(QWidget* modal, ModalScript::Seen& record) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (!box) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+        return nullptr;
+    }
+    record.kind = ModalScript::Seen::messageBox;
+    record.text = textOf(box->text());
+    record.icon = iconStyle(box->icon());
+    record.buttons = buttonStyle(box->standardButtons());
+    return box;
+}
+
 QLineEdit* lineEditOf(IWindow* window) {
     QWidget* widget = window->widget();
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit;
@@ -110,19 +125,19 @@ ModalScript::~ModalScript() = default;
 
 ModalScript& ModalScript::answer(IMessageBox::Response response) {
     state_->steps.push_back([response](QWidget* modal, Seen& record) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (!box) {
-            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
-            return;
-        }
-        record.kind = Seen::messageBox;
-        record.text = textOf(box->text());
-        record.icon = iconStyle(box->icon());
-        record.buttons = buttonStyle(box->standardButtons());
+        QMessageBox* box = recordMessageBox(modal, record);
+        if (!box) return;
         if (QAbstractButton* button = box->button(buttonFor(response)))
             button->click();
         else
             box->reject();
+    });
+    return *this;
+}
+
+ModalScript& ModalScript::pressEscape() {
+    state_->steps.push_back([](QWidget* modal, Seen& record) {
+        if (QMessageBox* box = recordMessageBox(modal, record)) QTest::keyClick(box, Qt::Key_Escape);
     });
     return *this;
 }
@@ -205,28 +220,45 @@ std::vector<IFrameWindow*> visibleFrames(unsigned long id) {
     return frames;
 }
 
+namespace {
+
+// Types the character `c` as a key that brings it.
+void typeCharacter(QWidget* widget, QChar c) {
+    QTest::sendKeyEvent(QTest::Click, widget, static_cast<Qt::Key>(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+}
+
+}  // namespace
+
 void typeInto(IWindow* entry, const std::string& text) {
     if (auto* lines = qobject_cast<QPlainTextEdit*>(entry->widget())) {
         lines->moveCursor(QTextCursor::End);
-        for (char c : text) {
+        for (QChar c : QString::fromUtf8(text.c_str())) {
             if (c == '\n')
                 QTest::keyClick(lines, Qt::Key_Return);
             else
-                QTest::keyClick(lines, c);
+                typeCharacter(lines, c);
         }
         return;
     }
     QLineEdit* edit = lineEditOf(entry);
     edit->end(false);
-    for (QChar c : QString::fromUtf8(text.c_str()))
-        QTest::sendKeyEvent(QTest::Click, edit, static_cast<Qt::Key>(c.toUpper().unicode()), QString(c),
-                            Qt::NoModifier);
+    for (QChar c : QString::fromUtf8(text.c_str())) typeCharacter(edit, c);
 }
 
 void clearByKeyboard(IWindow* entry) {
+    if (auto* lines = qobject_cast<QPlainTextEdit*>(entry->widget())) {
+        lines->selectAll();
+        QTest::keyClick(lines, Qt::Key_Backspace);
+        return;
+    }
     QLineEdit* edit = lineEditOf(entry);
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
+}
+
+void spinBy(IWindow* spinButton, int steps) {
+    for (int i = 0; i < std::abs(steps); ++i)
+        QTest::keyClick(spinButton->widget(), steps > 0 ? Qt::Key_Up : Qt::Key_Down);
 }
 
 void pressKey(IFrameWindow* frame, IVirtualKey key) {

@@ -41,6 +41,8 @@ public:
     ModalScript& operator=(const ModalScript&) = delete;
 
     ModalScript& answer(IMessageBox::Response response);
+    // A message box: presses Esc in it, as the user's keyboard does.
+    ModalScript& pressEscape();
     ModalScript& chooseFile(const std::string& path);
     ModalScript& cancelFileDialog();
     // A modal frame window: `action` looks at it and dismisses it.
@@ -68,8 +70,10 @@ std::vector<IFrameWindow*> visibleFrames(unsigned long id);
 // Types `text` (UTF-8) into an entry field or a multi-line edit with the
 // keyboard, at the end of its text; in a multi-line edit a line feed presses Enter.
 void typeInto(IWindow* entry, const std::string& text);
-// Selects all of an entry's text and deletes it with the keyboard.
+// Selects all of an entry's (or a multi-line edit's) text and deletes it with the keyboard.
 void clearByKeyboard(IWindow* entry);
+// Presses the Up key (`steps` > 0) or the Down key in a spin button, `steps` times.
+void spinBy(IWindow* spinButton, int steps);
 // Presses a function key in a frame window.
 void pressKey(IFrameWindow* frame, IVirtualKey key);
 // Presses Enter or Esc on the control that has the focus in `frame`, as the

@@ -240,11 +240,10 @@ TEST(SpinButtonAndMultiLineEdit, UserChangesRaiseEditProgramChangesDoNot) {
     priority.setRange(IRange(1, 9));
     priority.spinTo(5);
     EXPECT_EQ(priority.value(), 5);
-    priority.spinTo(12);
-    EXPECT_EQ(priority.value(), 9);
+    priority.spinTo(8);
     EXPECT_TRUE(page.log.empty());
     QTest::keyClick(priority.widget(), Qt::Key_Down);
-    EXPECT_EQ(priority.value(), 8);
+    EXPECT_EQ(priority.value(), 7);
     EXPECT_EQ(page.log, std::vector<std::string>{"edit:5103"});
 
     page.log.clear();
@@ -257,6 +256,45 @@ TEST(SpinButtonAndMultiLineEdit, UserChangesRaiseEditProgramChangesDoNot) {
     EXPECT_EQ(page.log, std::vector<std::string>{"edit:1039"});
     text.removeAll();
     EXPECT_EQ(text.text(), "");
+}
+
+// A value outside the range shows as it is; the first step by the user moves
+// it to the range's nearest value that way (and only that way), and so does
+// a value typed over it.
+TEST(SpinButton, AValueOutsideTheRangeShowsUntilTheUserStepsIntoTheRange) {
+    RecordingPage page;
+    page.widget()->show();
+    ISpinButton priority(5103, &page, &page, IRectangle(256, 56, 289, 68), ISpinButton::defaultStyle());
+    priority.setRange(IRange(1, 9));
+    auto* box = static_cast<QSpinBox*>(priority.widget());
+
+    priority.spinTo(12);
+    EXPECT_EQ(priority.value(), 12);
+    EXPECT_EQ(box->text(), "12");
+    QTest::keyClick(box, Qt::Key_Up);
+    EXPECT_EQ(priority.value(), 12);
+    EXPECT_TRUE(page.log.empty());
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(priority.value(), 9);
+    EXPECT_EQ(box->text(), "9");
+    EXPECT_EQ(page.log, std::vector<std::string>{"edit:5103"});
+
+    page.log.clear();
+    priority.spinTo(0);
+    EXPECT_EQ(box->text(), "0");
+    EXPECT_TRUE(page.log.empty());
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(priority.value(), 0);
+    QTest::keyClick(box, Qt::Key_Up);
+    EXPECT_EQ(priority.value(), 1);
+    EXPECT_EQ(page.log, std::vector<std::string>{"edit:5103"});
+    QTest::keyClick(box, Qt::Key_Up);
+    EXPECT_EQ(priority.value(), 2);
+
+    priority.spinTo(-3);
+    box->findChild<QLineEdit*>()->selectAll();
+    QTest::keyClicks(box, "4");
+    EXPECT_EQ(priority.value(), 4);
 }
 
 // Tab inserts a tab into a multi-line edit; Ctrl+Tab and Ctrl+Shift+Tab move

@@ -269,6 +269,30 @@ TEST_F(FrameTest, MessageBoxShowsTheOwnersTitleUnlessGivenOneAndReturnsTheAnswer
     EXPECT_EQ(title, "IAccessError");
 }
 
+// Esc and the close button of a Yes/No box answer neither Yes nor No; its two
+// buttons are all that the box shows.
+TEST_F(FrameTest, EscOrClosingAYesNoBoxAnswersCancel) {
+    IFrameWindow frame(2001, nullptr, nullptr, IRectangle(0, 0, 200, 100));
+    ICanvas client(2002, &frame, &frame);
+    frame.setClient(&client);
+    IMessageBox box(&client);
+    const unsigned style = IMessageBox::yesNoButton | IMessageBox::warningIcon | IMessageBox::applicationModal;
+    int shownButtons = 0;
+    answerModal([&](QWidget* modal) {
+        for (QAbstractButton* button : modal->findChildren<QAbstractButton*>())
+            if (button->isVisible()) ++shownButtons;
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    EXPECT_EQ(box.show("Save it now?", style), IMessageBox::cancel);
+    EXPECT_EQ(shownButtons, 2);
+    answerModal([](QWidget* modal) { modal->close(); });
+    EXPECT_EQ(box.show("Save it now?", style), IMessageBox::cancel);
+    answerMessageBox(QMessageBox::Yes);
+    EXPECT_EQ(box.show("Save it now?", style), IMessageBox::yes);
+    answerModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    EXPECT_EQ(box.show("Refused", IMessageBox::okButton | IMessageBox::errorIcon), IMessageBox::ok);
+}
+
 TEST_F(FrameTest, FileDialogReturnsTheChosenFullNameOrNothingOnCancel) {
     TempDir dir;
     IFrameWindow frame(2001, nullptr, nullptr, IRectangle(0, 0, 200, 100));

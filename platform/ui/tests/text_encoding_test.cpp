@@ -89,6 +89,47 @@ TEST(CodePage, AFieldThatHoldsAFileNameKeepsTheFileSystemsEncoding) {
     EXPECT_EQ(static_cast<QLineEdit*>(entry.widget())->text(), QString::fromUtf8("C:\\F\u00fcr\\"));
 }
 
+// Bytes that are no UTF-8 (a code page 437 name, a character cut short, an
+// overlong form, an encoded surrogate) stand for themselves: they come back
+// unchanged, also when the user types around them.
+TEST(CodePage, AFileNameThatIsNoUtf8ComesBackByteForByte) {
+    const std::vector<std::string> names = {
+        "C:\\REP\\\x9A"
+        "BER.TXT",
+        "cut \xC3",
+        "\xE2\x82",
+        "over\xC0\xAF",
+        "sur\xED\xA0\x80",
+        "\xF4\x90\x80\x80",
+        "ok \xF0\x9F\x98\x80 \xFF\xFE"};
+    for (const std::string& name : names) {
+        const QString shown = unicodeText(name, ITextEncoding::fileName);
+        EXPECT_EQ(encodedText(shown, ITextEncoding::fileName), IString(name)) << name;
+        EXPECT_TRUE(isEncodable(shown, ITextEncoding::fileName)) << name;
+    }
+    EXPECT_EQ(unicodeText("ok \xF0\x9F\x98\x80", ITextEncoding::fileName), QString::fromUtf8("ok \U0001F600"));
+    EXPECT_FALSE(isEncodable(QString(QChar(0xDC10)), ITextEncoding::fileName));
+
+    ICanvas canvas(1, nullptr, nullptr, IRectangle(0, 0, 300, 100));
+    IEntryField entry(2, &canvas, &canvas, IRectangle(10, 10, 200, 30));
+    entry.setTextEncoding(ITextEncoding::fileName);
+    entry.setText(
+        "C:\\REP\\\x9A"
+        "BER.TXT");
+    EXPECT_EQ(entry.text(),
+              "C:\\REP\\\x9A"
+              "BER.TXT");
+    auto* line = static_cast<QLineEdit*>(entry.widget());
+    line->setCursorPosition(0);
+    typeKeys(line, "\u00fc");
+    line->end(false);
+    typeKeys(line, "X");
+    EXPECT_EQ(entry.text(),
+              "\xC3\xBC"
+              "C:\\REP\\\x9A"
+              "BER.TXTX");
+}
+
 TEST(CodePage, ComboBoxListBoxAndMultiLineEditConvertBothWays) {
     ICanvas canvas(1, nullptr, nullptr, IRectangle(0, 0, 400, 300));
     IComboBox combo(2, &canvas, &canvas, IRectangle(10, 150, 200, 290), IComboBox::defaultStyle() | CBS_DROPDOWN);
