@@ -370,7 +370,11 @@ bool JobScan<Job>::changeSource(const Pending& message) {
     std::uint32_t now = currentNumberOf(message);
     if (now == 0) return false;
     if (Kind::sourceChange(job) == SourceChange::Delete) return area->deleteMessage(now) == 0;
+    // Opened, it would become the current message: the scan goes on from
+    // where it stands.
+    const std::uint32_t current = area->currentMessage();
     std::unique_ptr<MessageHandle> handle = area->openMessage(OPEN_UPDATE, now);
+    area->setCurrentMessage(current);
     if (!handle) return false;
     MessageHeader marked = message.header;
     marked.attributes |= ATTR_RECEIVED;
