@@ -36,7 +36,7 @@ void setSwitch(const IString& argument) {
 }
 
 // Takes the lock, waiting while another executor holds it; false after
-// reporting why it could not be had.
+// reporting why it could not be had, or when a stop signal ended the wait.
 bool takeLock(NamedLock& lock) {
     switch (lock.open()) {
     case NamedLock::OpenResult::OpenFailed:
@@ -53,7 +53,7 @@ bool takeLock(NamedLock& lock) {
         consoleLine("Corvander/2 is running in another task!");
         consoleLine("Waiting for it's termination ....");
         flushOutput();
-        lock.acquire();
+        if (!lock.acquire()) return false;
     }
     consoleLine("Working, please wait ....");
     return true;
@@ -135,6 +135,7 @@ void outOfMemoryHandler() {
 
 int runExecutor(int argc, char** argv) {
     std::set_new_handler(outOfMemoryHandler);
+    catchStopSignals();
     consoleLine(ProgramId);
 
     IString configFile = argc > 1 ? IString(argv[1]) : IString();
@@ -142,7 +143,7 @@ int runExecutor(int argc, char** argv) {
     if (TestMode) consoleLine(">> Testmode <<");
 
     NamedLock lock("\\SEM32\\TULMEX");
-    if (!takeLock(lock)) return FATAL;
+    if (!takeLock(lock)) return stopSignal() != 0 ? reportStop() : FATAL;
 
     createExecutorLists();
     if (loadConfigurationFile(configFile) != 0) return FATAL;
@@ -156,7 +157,6 @@ int runExecutor(int argc, char** argv) {
     }
     if (startLibrary() != 0) return FATAL;
 
-    catchStopSignals();
     runJobs();
 
     if (WaitForKey && stopSignal() == 0) {

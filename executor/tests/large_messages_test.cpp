@@ -107,11 +107,6 @@ void makeArea(const std::string& path, std::int16_t format, const std::vector<St
     }
 }
 
-std::string areaLine(const std::string& tag, const char* path, std::int16_t format) {
-    return std::string(format == AREA_FORMAT_SQUISH ? "EchoArea " : "NetArea ") + tag + " " + path +
-           (format == AREA_FORMAT_SQUISH ? " -$\n" : "\n");
-}
-
 // Where a message of a source lies, to be found unchanged after the run: a
 // *.MSG file's size and first bytes; a Squish message's offset, its frame's
 // lengths (not the links to its neighbours, which change with them) and its

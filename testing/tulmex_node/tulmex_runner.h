@@ -106,7 +106,7 @@ public:
 
     bool running() {
         int status = 0;
-        return waitpid(pid_, &status, WNOHANG) == 0 || (finish(status), false);
+        return pid_ > 0 && (waitpid(pid_, &status, WNOHANG) == 0 || (finish(status), false));
     }
 
     RunResult wait() {
