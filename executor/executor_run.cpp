@@ -107,29 +107,40 @@ int reportStop() {
     return 128 + stopSignal();
 }
 
-void endRun() {
-    stopMessageApi();
-    logLine("End " + ProgramId);
+// The "End" line, the empty line and the log's close; allocates nothing, so
+// that the out-of-memory handler can use it.
+void endLog() {
+    char endLine[64];
+    std::snprintf(endLine, sizeof endLine, "End %s", ProgramId.c_str());
+    logLine(endLine);
     logEmptyLine();
     closeLog();
+}
+
+void endRun() {
+    stopMessageApi();
+    endLog();
 }
 
 }  // namespace
 
 void outOfMemoryHandler() {
     static bool handling = false;
-    if (handling) std::_Exit(1);
+    if (handling) {
+        // Ending the library needed memory too: the log is ended without it.
+        endLog();
+        std::_Exit(1);
+    }
     handling = true;
+    // What the action at hand said so far stands before the failure line.
+    releaseHeldOutput();
     flushOutput();
     std::fputs(OUT_OF_MEMORY, stderr);
     std::fputc('\n', stderr);
     logLine(OUT_OF_MEMORY);
+    flushOutput();
     stopMessageApi();
-    char endLine[64];
-    std::snprintf(endLine, sizeof endLine, "End %s", ProgramId.c_str());
-    logLine(endLine);
-    logEmptyLine();
-    closeLog();
+    endLog();
     std::exit(1);
 }
 

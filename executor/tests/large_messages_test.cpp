@@ -60,8 +60,7 @@ std::string bytesAt(const std::string& path, std::uint64_t offset, std::size_t l
 void writeAt(const std::string& path, std::uint64_t offset, const std::string& bytes) {
     int fd = open(path.c_str(), O_WRONLY);
     ASSERT_GE(fd, 0) << path;
-    ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)),
-              static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)), static_cast<ssize_t>(bytes.size()));
     close(fd);
 }
 
@@ -127,10 +126,10 @@ struct Case {
     std::int16_t source;
     std::int16_t destination;
     std::vector<Stored> messages;
-    const char* switchText;               // "-m": a Move of all; "-c": a Copy to Bob through the index
-    std::uint32_t tooLarge;               // its number as the source holds it before the run, 0 for none
-    std::uint32_t reported;               // the number the run names
-    std::vector<std::string> moved;       // the subjects in the destination after the run
+    const char* switchText;          // "-m": a Move of all; "-c": a Copy to Bob through the index
+    std::uint32_t tooLarge;          // its number as the source holds it before the run, 0 for none
+    std::uint32_t reported;          // the number the run names
+    std::vector<std::string> moved;  // the subjects in the destination after the run
 };
 
 const Case CASES[] = {
@@ -240,9 +239,10 @@ TEST(LargeMessages, ALongerMessageIsNamedAndLeftAndTheRunGoesOn) {
         std::vector<std::string> moved;
         for (const CheckedMessage& m : destination.messages) {
             moved.push_back(m.subject);
-            if (m.subject == "Bound")
+            if (m.subject == "Bound") {
                 EXPECT_EQ(m.text.size(), c.source == AREA_FORMAT_SQUISH ? LARGEST_MESSAGE - MESSAGE_HEADER_SIZE
                                                                         : LARGEST_MESSAGE - 8192);
+            }
         }
         EXPECT_EQ(moved, c.moved);
         if (std::string(c.switchText) == "-m") {
@@ -253,3 +253,41 @@ TEST(LargeMessages, ALongerMessageIsNamedAndLeftAndTheRunGoesOn) {
         }
     }
 }
+
+#ifndef TULM_SANITIZE  // the sanitizers reserve far more address space than the limit
+// A Move runs out of memory at a message at the bound, with room for less
+// than two of them: the reports of the batch committed before it, the failure
+// line and the end are in the log, and every message is in one of the areas.
+TEST(LargeMessages, RunningOutOfMemoryStillEndsTheLog) {
+    constexpr rlim_t TOO_LITTLE = 96ull << 20;
+    constexpr std::size_t HALF_A_BATCH = 600 * 1024;  // two make the batch full
+    for (std::int16_t format : {AREA_FORMAT_SQUISH, AREA_FORMAT_MSG}) {
+        SCOPED_TRACE(format == AREA_FORMAT_SQUISH ? "Squish" : "*.MSG");
+        Node node;
+        node.writeSquishCfg("Address 2:240/5\n" + areaLine("SRC", "src", format) + areaLine("DST", "dst", format));
+        makeArea(node.file("dst"), format, {});
+        makeArea(node.file("src"), format, {});
+        ASSERT_TRUE(
+            appendMessages(node.file("src"), format, {message("One", HALF_A_BATCH), message("Two", HALF_A_BATCH)}));
+        makeArea(node.file("src"), format, {{"Bound", Size::AtBound}, {"Three"}});
+        MoveJob job = defaultJob<MoveJob>("All", "SRC", 5);
+        job.destination = "DST";
+        node.writeConfig(node.config().record(TAG_MOVE_JOB, job));
+
+        RunOptions options;
+        options.addressSpaceLimit = TOO_LITTLE;
+        RunResult run = node.run({"-m"}, options);
+        EXPECT_EQ(run.exitCode, 1) << run.out;
+        EXPECT_EQ(run.err, "Operator new failed: no storage is available.\n");
+        auto moved = [](const char* subject) {
+            return "@ Moved Msg (All)\n" + std::string(20, ' ') + "Source: SRC\n" + std::string(20, ' ') +
+                   "   FROM: Sender, 2:240/7.0\n" + std::string(20, ' ') + "     TO: Bob, 2:240/5.0\n" +
+                   std::string(20, ' ') + "      S: " + subject + "\n" + std::string(20, ' ') + "Dest: DST\n";
+        };
+        EXPECT_EQ(node.log(), "@ Begin CORVANDER/2 0.95\n" + moved("One") + moved("Two") +
+                                  "@ Operator new failed: no storage is available.\n@ End CORVANDER/2 0.95\n\n");
+        EXPECT_EQ(areaSubjects(node.file("dst"), format), (std::vector<std::string>{"One", "Two"}));
+        EXPECT_EQ(areaSubjects(node.file("src"), format), (std::vector<std::string>{"Bound", "Three"}));
+    }
+}
+#endif

@@ -110,7 +110,8 @@ private:
         if (state_->deletionQueued(number) || !file.isOpen()) return nullptr;
         struct stat status;
         if (::fstat(file.get(), &status) != 0) return nullptr;
-        if (static_cast<std::uint64_t>(status.st_size) > LARGEST_MESSAGE) return opened(number, MsgMessage::tooLarge(state_, number));
+        if (static_cast<std::uint64_t>(status.st_size) > LARGEST_MESSAGE)
+            return opened(number, MsgMessage::tooLarge(state_, number));
         MsgContent content;
         std::string bytes;
         if (!readWholeFile(file, LARGEST_MESSAGE, bytes) || !readMsgFile(bytes, messageApiDefaultZone(), content) ||

@@ -117,5 +117,4 @@ TEST_P(LargeMessageTest, AMessageAtTheBoundIsReadWhole) {
     EXPECT_EQ(back.text.size(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, LargeMessageTest, ::testing::Values(AREA_FORMAT_SQUISH, AREA_FORMAT_MSG),
-                         formatName);
+INSTANTIATE_TEST_SUITE_P(Formats, LargeMessageTest, ::testing::Values(AREA_FORMAT_SQUISH, AREA_FORMAT_MSG), formatName);
