@@ -9,6 +9,7 @@
 #include "keyboard.h"
 #include "msgapi.h"
 #include "named_lock.h"
+#include "owner_rights.h"
 #include "squish_cfg.h"
 #include "stop_signals.h"
 
@@ -153,11 +154,14 @@ int runExecutor(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) setSwitch(argv[i]);
     if (TestMode) consoleLine(">> Testmode <<");
 
+    const Descriptor config = openConfiguration(configFile);
+    if (!takeOwnersRights(configFile, config)) return FATAL;
+
     NamedLock lock("\\SEM32\\TULMEX");
     if (!takeLock(lock)) return stopSignal() != 0 ? reportStop() : FATAL;
 
     createExecutorLists();
-    if (loadConfigurationFile(configFile) != 0) return FATAL;
+    if (loadConfigurationFile(configFile, config) != 0) return FATAL;
     startLog();
 
     IString squishCfg = squishCfgFileName();
