@@ -8,14 +8,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+bool cannotTake(const IString& owner, const IString& fileName, int error) {
+    consoleLine("Can't take the rights of " + owner + "the owner of \"" + fileName + "\": " + std::strerror(error));
+    return false;
+}
+
+}  // namespace
+
 bool takeOwnersRights(const IString& fileName, const Descriptor& file) {
     if (geteuid() != 0 || !file.isOpen()) return true;
     struct stat status;
-    int error = fstat(file.get(), &status) == 0 ? 0 : errno;
-    if (error == 0 && status.st_uid == 0) return true;
-    if (error == 0) error = takeRights(rightsOfUser(status.st_uid, status.st_gid));
+    if (fstat(file.get(), &status) != 0) return cannotTake("", fileName, errno);
+    if (status.st_uid == 0) return true;
+    int error = takeRights(rightsOfUser(status.st_uid, status.st_gid));
     if (error == 0) return true;
-    consoleLine("Can't take the rights of user " + IString::number(static_cast<long long>(status.st_uid)) +
-                ", the owner of \"" + fileName + "\": " + std::strerror(error));
-    return false;
+    return cannotTake("user " + IString::number(static_cast<long long>(status.st_uid)) + ", ", fileName, error);
 }
