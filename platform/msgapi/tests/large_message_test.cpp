@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -48,11 +49,18 @@ protected:
     std::string files() const {
         std::string all;
         for (const std::string& name : {path() + ".sqd", path() + ".sqi"})
-            if (std::filesystem::exists(name)) all += readFileBytes(name);
+            if (std::filesystem::exists(name)) all += bytesOf(name);
         if (std::filesystem::is_directory(path()))
             for (const auto& entry : std::filesystem::directory_iterator(path()))
-                all += entry.path().filename().string() + readFileBytes(entry.path().string());
+                all += entry.path().filename().string() + bytesOf(entry.path().string());
         return all;
+    }
+
+    // A file's bytes in one read (the files here are long).
+    static std::string bytesOf(const std::string& name) {
+        std::string bytes(std::filesystem::file_size(name), '\0');
+        std::ifstream(name, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return bytes;
     }
 
     TempDir dir;
