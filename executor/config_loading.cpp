@@ -3,6 +3,8 @@
 #include "config_model.h"
 #include "console_log.h"
 #include "executor_globals.h"
+#include "file_path.h"
+#include "safe_open.h"
 
 #include <sstream>
 
@@ -20,9 +22,11 @@ void reportInvalidFile(const IString& fileName, std::uint32_t magic) {
 
 }  // namespace
 
-int loadConfigurationFile(const IString& fileName) {
+Descriptor openConfiguration(const IString& fileName) { return Descriptor(openForReading(nativePath(fileName))); }
+
+int loadConfigurationFile(const IString& fileName, const Descriptor& descriptor) {
     std::istringstream file;
-    std::uint32_t magic = openConfigurationFile(fileName, file);
+    std::uint32_t magic = openConfigurationFile(descriptor.get(), file);
     if (magic != CONFIG_MAGIC) {
         reportInvalidFile(fileName, magic);
         return FATAL;

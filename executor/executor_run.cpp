@@ -9,6 +9,7 @@
 #include "keyboard.h"
 #include "msgapi.h"
 #include "named_lock.h"
+#include "owner_rights.h"
 #include "squish_cfg.h"
 #include "stop_signals.h"
 
@@ -36,7 +37,7 @@ void setSwitch(const IString& argument) {
 }
 
 // Takes the lock, waiting while another executor holds it; false after
-// reporting why it could not be had.
+// reporting why it could not be had, or when a stop signal ended the wait.
 bool takeLock(NamedLock& lock) {
     switch (lock.open()) {
     case NamedLock::OpenResult::OpenFailed:
@@ -53,7 +54,7 @@ bool takeLock(NamedLock& lock) {
         consoleLine("Corvander/2 is running in another task!");
         consoleLine("Waiting for it's termination ....");
         flushOutput();
-        lock.acquire();
+        if (!lock.acquire()) return false;
     }
     consoleLine("Working, please wait ....");
     return true;
@@ -107,45 +108,60 @@ int reportStop() {
     return 128 + stopSignal();
 }
 
-void endRun() {
-    stopMessageApi();
-    logLine("End " + ProgramId);
+// The "End" line, the empty line and the log's close; allocates nothing, so
+// that the out-of-memory handler can use it.
+void endLog() {
+    char endLine[64];
+    std::snprintf(endLine, sizeof endLine, "End %s", ProgramId.c_str());
+    logLine(endLine);
     logEmptyLine();
     closeLog();
+}
+
+void endRun() {
+    stopMessageApi();
+    endLog();
 }
 
 }  // namespace
 
 void outOfMemoryHandler() {
     static bool handling = false;
-    if (handling) std::_Exit(1);
+    if (handling) {
+        // Ending the library needed memory too: the log is ended without it.
+        endLog();
+        std::_Exit(1);
+    }
     handling = true;
+    // What the action at hand said so far stands before the failure line.
+    releaseHeldOutput();
     flushOutput();
     std::fputs(OUT_OF_MEMORY, stderr);
     std::fputc('\n', stderr);
     logLine(OUT_OF_MEMORY);
+    flushOutput();
     stopMessageApi();
-    char endLine[64];
-    std::snprintf(endLine, sizeof endLine, "End %s", ProgramId.c_str());
-    logLine(endLine);
-    logEmptyLine();
-    closeLog();
+    endLog();
     std::exit(1);
 }
 
 int runExecutor(int argc, char** argv) {
     std::set_new_handler(outOfMemoryHandler);
+    catchStopSignals();
     consoleLine(ProgramId);
 
     IString configFile = argc > 1 ? IString(argv[1]) : IString();
     for (int i = 2; i < argc; ++i) setSwitch(argv[i]);
     if (TestMode) consoleLine(">> Testmode <<");
 
+    const Descriptor config = openConfiguration(configFile);
+    if (!takeOwnersRights(configFile, config)) return FATAL;
+
     NamedLock lock("\\SEM32\\TULMEX");
-    if (!takeLock(lock)) return FATAL;
+    if (!takeLock(lock)) return stopSignal() != 0 ? reportStop() : FATAL;
 
     createExecutorLists();
-    if (loadConfigurationFile(configFile) != 0) return FATAL;
+    if (loadConfigurationFile(configFile, config) != 0) return FATAL;
     startLog();
 
     IString squishCfg = squishCfgFileName();
@@ -156,7 +172,6 @@ int runExecutor(int argc, char** argv) {
     }
     if (startLibrary() != 0) return FATAL;
 
-    catchStopSignals();
     runJobs();
 
     if (WaitForKey && stopSignal() == 0) {

@@ -100,6 +100,11 @@ public:
     // Whether a stop signal ends the scan before the next message.
     static bool stopping();
 
+    // The current message is larger than the library reads: after the batch
+    // before it is committed, it is reported by its number then and left
+    // where it is. False when the commit failed and the run must end.
+    bool passOverTooLarge();
+
     Job& job;
     SquishArea* source = nullptr;
     SquishArea* destination = nullptr;
@@ -240,6 +245,11 @@ void JobScan<Job>::scan() {
     while (area && area->currentMessage() < area->highestMessage() && !stopping()) {
         std::unique_ptr<MessageHandle> message = area->openMessage(OPEN_READ, MESSAGE_NEXT);
         number = message ? area->currentMessage() : numberAfterCurrent();
+        if (message && message->isTooLarge()) {
+            message->closeMessage();
+            if (!passOverTooLarge()) return;
+            continue;
+        }
         header = MessageHeader();
         bool read = message && message->readMessage(&header, 0, 0, nullptr, 0, nullptr) >= 0;
         if (message) message->closeMessage();
@@ -250,6 +260,15 @@ void JobScan<Job>::scan() {
         }
         if (matchesJob(job, header) && !handleMatch()) return;
     }
+}
+
+template <class Job>
+bool JobScan<Job>::passOverTooLarge() {
+    if (!commitBatch()) return false;
+    // Deletions committed before it may have moved a Squish message's number.
+    number = area->currentMessage();
+    reportLine("Msg #" + IString::number(number) + " too large(Area: " + job.source + ")!");
+    return true;
 }
 
 template <class Job>
@@ -370,7 +389,11 @@ bool JobScan<Job>::changeSource(const Pending& message) {
     std::uint32_t now = currentNumberOf(message);
     if (now == 0) return false;
     if (Kind::sourceChange(job) == SourceChange::Delete) return area->deleteMessage(now) == 0;
+    // Opened, it would become the current message: the scan goes on from
+    // where it stands.
+    const std::uint32_t current = area->currentMessage();
     std::unique_ptr<MessageHandle> handle = area->openMessage(OPEN_UPDATE, now);
+    area->setCurrentMessage(current);
     if (!handle) return false;
     MessageHeader marked = message.header;
     marked.attributes |= ATTR_RECEIVED;

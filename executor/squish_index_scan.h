@@ -27,6 +27,12 @@ void scanSquishIndex(JobScan<Job>& scan, const std::vector<IString>& extraLines)
         std::uint32_t number = scan.area->messageNumberOfId(id, ID_EXACT);
         if (number == 0 || number > scan.area->highestMessage()) continue;
         std::unique_ptr<MessageHandle> message = scan.area->openMessage(OPEN_READ, number);
+        scan.number = number;
+        if (message && message->isTooLarge()) {
+            message->closeMessage();
+            if (!scan.passOverTooLarge()) break;
+            continue;
+        }
         MessageHeader header;
         bool read = message && message->readMessage(&header, 0, 0, nullptr, 0, nullptr) >= 0;
         if (message) message->closeMessage();
@@ -35,7 +41,6 @@ void scanSquishIndex(JobScan<Job>& scan, const std::vector<IString>& extraLines)
             reportLine("Can't open msg #" + IString::number(number) + "!");
             break;
         }
-        scan.number = number;
         scan.header = header;
         if (matchesJob(scan.job, header) && !scan.handleMatch(extraLines)) break;
     }

@@ -35,6 +35,8 @@ constexpr const char* MEMBER_LIST_MARKER = "EOAL";
 // Reads the whole file `fileName` into `in` and then its magic; 0 when the
 // file cannot be read, is not a regular file or holds fewer than 4 bytes.
 std::uint32_t openConfigurationFile(const IString& fileName, std::istringstream& in);
+// The same of the file open for reading at `descriptor`.
+std::uint32_t openConfigurationFile(int descriptor, std::istringstream& in);
 
 // Reads every byte up to the next line feed, which is consumed and dropped;
 // at the end of the input, the bytes read so far.

@@ -100,6 +100,15 @@ void readException(RecordList<Job>& list, std::istream& in) {
     appendException(*list.current)->readFrom(in);
 }
 
+// The magic of the configuration `bytes`, which `in` then reads on from.
+std::uint32_t startReading(const std::optional<std::string>& bytes, std::istringstream& in) {
+    if (!bytes || bytes->size() < 4) return 0;
+    in.str(*bytes);
+    unsigned char magic[4];
+    in.read(reinterpret_cast<char*>(magic), sizeof magic);
+    return decodeUInt32(magic);
+}
+
 }  // namespace
 
 IString readLine(std::istream& in) {
@@ -142,10 +151,9 @@ bool readConfigurationRecord(int tag, std::istream& in) {
 }
 
 std::uint32_t openConfigurationFile(const IString& fileName, std::istringstream& in) {
-    std::optional<std::string> bytes = readRegularFile(nativePath(fileName));
-    if (!bytes || bytes->size() < 4) return 0;
-    in.str(*bytes);
-    unsigned char magic[4];
-    in.read(reinterpret_cast<char*>(magic), sizeof magic);
-    return decodeUInt32(magic);
+    return startReading(readRegularFile(nativePath(fileName)), in);
+}
+
+std::uint32_t openConfigurationFile(int descriptor, std::istringstream& in) {
+    return startReading(readRegularFile(descriptor), in);
 }

@@ -57,10 +57,6 @@ std::vector<std::string> reportedSubjects(const std::string& text) {
 class MoveNode {
 public:
     explicit MoveNode(const FormatPair& formats, int messages = MESSAGES) : formats_(formats) {
-        auto areaLine = [](const char* tag, const char* path, std::int16_t format) {
-            return std::string(format == AREA_FORMAT_SQUISH ? "EchoArea " : "NetArea ") + tag + " " + path +
-                   (format == AREA_FORMAT_SQUISH ? " -$\n" : "\n");
-        };
         node.writeSquishCfg("Address 2:240/5\n" + areaLine("SRC", "src", formats.source) +
                             areaLine("DST", "dst", formats.destination));
         std::vector<NodeMessage> originals;

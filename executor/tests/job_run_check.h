@@ -128,10 +128,6 @@ public:
     // squish.cfg, the job and the source area; the destination area too
     // unless `withDestination` is false (the caller makes it with makeDestination).
     void makeNode(Node& node, bool withDestination = true) const {
-        auto areaLine = [](const char* tag, const char* path, std::int16_t format) {
-            return std::string(format == AREA_FORMAT_SQUISH ? "EchoArea " : "NetArea ") + tag + " " + path +
-                   (format == AREA_FORMAT_SQUISH ? " -$\n" : "\n");
-        };
         node.writeSquishCfg("Address 2:240/5\n" + areaLine("SRC", "src", scenario().sourceFormat) +
                             areaLine("DST", destination_.c_str(), scenario().destinationFormat));
         std::vector<NodeMessage> originals;

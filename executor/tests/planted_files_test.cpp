@@ -1,8 +1,10 @@
-// tulmex run by root in a node directory that another user owns. What that
-// user plants in the node (links to root's files, FIFOs, a lock of theirs)
-// changes no file outside the node, and each case ends with its error within
-// a bounded time. Files that tulmex creates in the node belong to the node's
-// owner; the sysop's own links keep working.
+// tulmex run by root in a node directory that another user owns, with the
+// user's configuration (and so the user's rights) or with root's (and so
+// root's rights within the link rules). What that user plants in the node
+// (links to root's files, FIFOs, a lock of theirs) changes no file outside
+// the node, and each case ends with its error within a bounded time. Files
+// that root's tulmex creates in the node belong to the node's owner; the
+// sysop's own links keep working.
 #include "descriptor.h"
 #include "node_builder.h"
 #include "node_fixture.h"
@@ -45,14 +47,16 @@ std::string ownerAndBits(const std::string& path) {
     return text;
 }
 
-// Below a directory only root can reach: "node", the user's node with a
+// Below a directory that only root may list: "node", the user's node with a
 // Squish source SRC, a Squish area DST, a *.MSG area NET and Copy jobs to
 // both and to the report file "report.txt"; "secret", root's own files and
 // areas; "sysop", root's log directory; "locks", a directory open to all
-// (like /tmp); "lock", where the lock lives when no case plants one.
+// (like /tmp); "lock", where the lock lives when no case plants one. The
+// configuration file is the user's (tulmex runs with the user's rights) or
+// root's (tulmex runs as root and keeps to the link rules).
 class Scene {
 public:
-    Scene() {
+    explicit Scene(bool usersConfiguration) {
         for (const char* name : {"node", "node/mail", "secret", "sysop", "locks", "lock"})
             fs::create_directory(file(name));
         chmod(file("locks").c_str(), 01777);
@@ -76,6 +80,14 @@ public:
             if (entry.is_regular_file()) chmod(entry.path().c_str(), 0640);
         chmod(file("node/mail/net/2.msg").c_str(), 0660);
         user.giveAll(file("node"));
+        if (usersConfiguration) {
+            // The user reaches the node by its full name, and keeps a lock directory.
+            chmod(dir.path().c_str(), 0711);
+            chmod(file("lock").c_str(), 0700);
+            user.give(file("lock"));
+        } else {
+            OtherUser{0, 0}.give(file("node/tulm2.cfg"));
+        }
     }
 
     std::string file(const std::string& name) const { return dir.file(name); }
@@ -170,49 +182,59 @@ const Planting PLANTINGS[] = {
 
 }  // namespace
 
+// With the user's configuration the user's rights keep root's files out of
+// reach; with root's, the link rules do. Either way the same errors.
 TEST(PlantedFiles, NothingOutsideTheNodeChangesAndEachCaseEndsWithItsError) {
     SKIP_UNLESS_ROOT();
-    for (const Planting& planting : PLANTINGS) {
-        SCOPED_TRACE(planting.name);
-        Scene scene;
-        planting.plant(scene);
-        // The user holds a shared lock on whatever lock file they made.
-        const std::string lock = scene.file("locks/SEM32_TULMEX.lock");
-        if (fs::is_regular_file(fs::symlink_status(lock))) scene.user.give(lock);
-        Descriptor held(open(lock.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW));
-        std::optional<SharedLockHolder> holder;
-        if (held.isOpen()) holder.emplace(held.get(), scene.user);
+    for (bool usersConfiguration : {true, false})
+        for (const Planting& planting : PLANTINGS) {
+            SCOPED_TRACE(std::string(planting.name) + (usersConfiguration ? ", the user's configuration" : ", root's"));
+            Scene scene(usersConfiguration);
+            planting.plant(scene);
+            // The user holds a shared lock on whatever lock file they made.
+            const std::string lock = scene.file("locks/SEM32_TULMEX.lock");
+            if (fs::is_regular_file(fs::symlink_status(lock))) scene.user.give(lock);
+            Descriptor held(open(lock.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW));
+            std::optional<SharedLockHolder> holder;
+            if (held.isOpen()) holder.emplace(held.get(), scene.user);
 
-        const TreePicture before = scene.outside();
-        RunResult result = scene.run(planting.lockDirectory);
-        const TreePicture after = scene.outside();
-        EXPECT_TRUE(after == before) << before.differenceFrom(after);
-        EXPECT_EQ(result.exitCode, planting.exitCode) << result.out;
-        for (const std::string& line : planting.lines)
-            EXPECT_NE(result.out.find(line), std::string::npos) << line << " in\n" << result.out;
-        EXPECT_FALSE(fs::exists(scene.file("secret/new.log")));
+            const TreePicture before = scene.outside();
+            RunResult result = scene.run(planting.lockDirectory);
+            const TreePicture after = scene.outside();
+            EXPECT_TRUE(after == before) << before.differenceFrom(after);
+            EXPECT_EQ(result.exitCode, planting.exitCode) << result.out;
+            for (const std::string& line : planting.lines)
+                EXPECT_NE(result.out.find(line), std::string::npos) << line << " in\n" << result.out;
+            EXPECT_FALSE(fs::exists(scene.file("secret/new.log")));
+        }
+}
+
+// The links of the configuration's owner lead to that owner's files: root's
+// or, with the user's configuration, the user's.
+TEST(PlantedFiles, TheSysopsOwnLinksKeepWorking) {
+    SKIP_UNLESS_ROOT();
+    for (bool usersConfiguration : {true, false}) {
+        SCOPED_TRACE(usersConfiguration ? "the user's configuration" : "root's");
+        Scene scene(usersConfiguration);
+        writeFileBytes(scene.file("sysop/tulm2.log"), "earlier\n");
+        if (usersConfiguration) scene.user.giveAll(scene.file("sysop"));
+        scene.link("../sysop/tulm2.log", "node/tulm2.log", usersConfiguration);
+        scene.link("../sysop/report.txt", "node/report.txt", usersConfiguration);
+        RunResult result = scene.run();
+        EXPECT_EQ(result.exitCode, 0) << result.out;
+        EXPECT_NE(result.out.find(COPIED_TO_FILE), std::string::npos) << result.out;
+        const std::string log = readFileBytes(scene.file("sysop/tulm2.log"));
+        EXPECT_EQ(log.rfind("earlier\n", 0), 0u) << log;
+        EXPECT_NE(log.find(COPIED_TO_FILE), std::string::npos) << log;
+        EXPECT_NE(readFileBytes(scene.file("sysop/report.txt")).find("hello"), std::string::npos);
+        EXPECT_EQ(ownerAndBits(scene.file("sysop/report.txt")), ownerAndBits(scene.file("sysop/tulm2.log")));
     }
 }
 
-TEST(PlantedFiles, TheSysopsOwnLinksKeepWorking) {
-    SKIP_UNLESS_ROOT();
-    Scene scene;
-    writeFileBytes(scene.file("sysop/tulm2.log"), "earlier\n");
-    scene.link("../sysop/tulm2.log", "node/tulm2.log", false);
-    scene.link("../sysop/report.txt", "node/report.txt", false);
-    RunResult result = scene.run();
-    EXPECT_EQ(result.exitCode, 0) << result.out;
-    EXPECT_NE(result.out.find(COPIED_TO_FILE), std::string::npos) << result.out;
-    const std::string log = readFileBytes(scene.file("sysop/tulm2.log"));
-    EXPECT_EQ(log.rfind("earlier\n", 0), 0u) << log;
-    EXPECT_NE(log.find(COPIED_TO_FILE), std::string::npos) << log;
-    EXPECT_NE(readFileBytes(scene.file("sysop/report.txt")).find("hello"), std::string::npos);
-    EXPECT_EQ(ownerAndBits(scene.file("sysop/report.txt")), ownerAndBits(scene.file("sysop/tulm2.log")));
-}
-
+// As root, in the node of the user's (with root's configuration).
 TEST(PlantedFiles, CreatedFilesBelongToTheNodesOwner) {
     SKIP_UNLESS_ROOT();
-    Scene scene;
+    Scene scene(false);
     RunResult result = scene.run();
     EXPECT_EQ(result.exitCode, 0) << result.out;
     const std::string owner = std::to_string(scene.user.uid) + ":" + std::to_string(scene.user.gid);

@@ -108,11 +108,6 @@ private:
     int status_ = 0;
 };
 
-std::string areaLine(const std::string& tag, const char* path, std::int16_t format) {
-    return std::string(format == AREA_FORMAT_SQUISH ? "EchoArea " : "NetArea ") + tag + " " + path +
-           (format == AREA_FORMAT_SQUISH ? " -$\n" : "\n");
-}
-
 NodeMessage plainMessage(const std::string& subject, const std::string& toName = "All") {
     NodeMessage message;
     message.header = messageHeader("Sender", FidoAddress{2, 240, 7, 0}, toName, FidoAddress{2, 240, 5, 0}, subject, 0,

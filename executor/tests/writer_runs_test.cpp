@@ -1,5 +1,6 @@
 // The Move, Copy, Forward and Reject runs of the real tulmex on real message
 // bases: actions, reports, log blocks and the messages they write.
+#include "batch_bounds.h"
 #include "node_builder.h"
 #include "node_fixture.h"
 
@@ -216,6 +217,49 @@ TEST(WriterRuns, MovingEveryMessageVisitsEachOnce) {
 }
 
 // ---- Copy -------------------------------------------------------------------
+
+// Marking a batch's sources received goes back to them: the scan then goes on
+// after the batch, so that a job that copies received messages too copies
+// each of them once.
+TEST(WriterRuns, MarkingEveryMessageReceivedVisitsEachOnce) {
+    constexpr int COUNT = static_cast<int>(BATCH_MESSAGES) + 44;
+    for (const char* type : {"Copy", "Forward"}) {
+        for (const TestArea& source : {ECHO, NETMAIL}) {
+            SCOPED_TRACE(std::string(type) + " from " + source.tag);
+            auto node = newNode();
+            std::vector<NodeMessage> all;
+            for (int i = 1; i <= COUNT; ++i)
+                all.push_back(
+                    message("Uwe Berger", UWE_ADDRESS, "All", OWN_ADDRESS, "Number " + IString::number(i), "Text\r"));
+            fill(*node, source, all);
+            ConfigFileBuilder config = node->config("Hans Meier");
+            if (std::string(type) == "Copy") {
+                CopyJob job = defaultJob<CopyJob>("All", source.tag, 5);
+                job.unreceivedOnly = 0;
+                job.destination = LOCAL.tag;
+                config.record(TAG_COPY_JOB, job);
+            } else {
+                ForwardJob job = defaultJob<ForwardJob>("All", source.tag, 5);
+                job.unreceivedOnly = 0;
+                job.destination = LOCAL.tag;
+                job.forwardToName = "Anna";
+                job.forwardToAddress = ANNA_ADDRESS;
+                config.record(TAG_FORWARD_JOB, job);
+            }
+            node->writeConfig(config);
+
+            RunResult run = node->run({"-c", "-f"});
+            ASSERT_EQ(run.exitCode, 0) << run.out;
+            std::vector<std::string> written;
+            for (const NodeMessage& copy : messagesOf(*node, LOCAL)) written.push_back(field(copy.header.subject));
+            std::vector<std::string> expected;
+            for (int i = 1; i <= COUNT; ++i) expected.push_back("Number " + std::to_string(i));
+            EXPECT_EQ(written, expected);
+            for (const NodeMessage& original : messagesOf(*node, source))
+                EXPECT_NE(original.header.attributes & ATTR_RECEIVED, 0u) << original.header.subject;
+        }
+    }
+}
 
 TEST(WriterRuns, CopyToAreaPutsNoteFirstAndMarksSourceReceived) {
     for (const TestArea& destination : {LOCAL, BAD}) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -16,7 +17,7 @@ bool holdsHighWaterMark(const MsgDirectory& directory) {
     Descriptor file = directory.openFile(1, false);
     std::string bytes;
     MsgContent content;
-    return file.isOpen() && readWholeFile(file, MSG_LARGEST_FILE, bytes) && readMsgFile(bytes, 0, content) &&
+    return file.isOpen() && readWholeFile(file, LARGEST_MESSAGE, bytes) && readMsgFile(bytes, 0, content) &&
            isHighWaterDummy(content.header);
 }
 
@@ -102,18 +103,29 @@ public:
     std::uint32_t highestMessage() override { return state_ ? state_->highest() : 0; }
 
 private:
-    // The message file `number` read whole; empty when it is missing or broken.
+    // The message file `number` read whole (or, when it is too large, not
+    // read at all); empty when it is missing or broken.
     std::unique_ptr<MessageHandle> openNumber(int mode, std::uint32_t number) {
         Descriptor file = state_->directory->openFile(number, mode == OPEN_UPDATE);
+        if (state_->deletionQueued(number) || !file.isOpen()) return nullptr;
+        struct stat status;
+        if (::fstat(file.get(), &status) != 0) return nullptr;
+        if (static_cast<std::uint64_t>(status.st_size) > LARGEST_MESSAGE)
+            return opened(number, MsgMessage::tooLarge(state_, number));
         MsgContent content;
         std::string bytes;
-        if (state_->deletionQueued(number) || !file.isOpen() || !readWholeFile(file, MSG_LARGEST_FILE, bytes) ||
-            !readMsgFile(bytes, messageApiDefaultZone(), content) || (number == 1 && isHighWaterDummy(content.header)))
+        if (!readWholeFile(file, LARGEST_MESSAGE, bytes) || !readMsgFile(bytes, messageApiDefaultZone(), content) ||
+            (number == 1 && isHighWaterDummy(content.header)))
             return nullptr;
+        if (mode == OPEN_READ) file = Descriptor();
+        return opened(number, std::make_unique<MsgMessage>(state_, mode, number, std::move(content), std::move(file)));
+    }
+
+    // `message`, message `number`, is the current one now.
+    std::unique_ptr<MessageHandle> opened(std::uint32_t number, std::unique_ptr<MessageHandle> message) {
         if (state_->scanned) state_->numbers.insert(number);
         state_->current = number;
-        if (mode == OPEN_READ) file = Descriptor();
-        return std::make_unique<MsgMessage>(state_, mode, number, std::move(content), std::move(file));
+        return message;
     }
 
     // The first message above the current number that opens; files that

@@ -28,9 +28,6 @@
 // Numbers stay within the 16-bit words that lastread files and reply links use.
 constexpr std::uint32_t MSG_HIGHEST_NUMBER = 65535;
 
-// Larger files are taken as broken rather than read into memory.
-constexpr std::size_t MSG_LARGEST_FILE = 64 * 1024 * 1024;
-
 class MsgDirectory {
 public:
     // The directory at `path`; with `create`, made when missing. Empty on failure.

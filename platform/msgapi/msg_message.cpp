@@ -39,13 +39,19 @@ MsgMessage::MsgMessage(std::shared_ptr<MsgAreaState> area, int mode, std::uint32
                        Descriptor file)
     : area_(std::move(area)), mode_(mode), number_(number), content_(std::move(content)), file_(std::move(file)) {}
 
+std::unique_ptr<MsgMessage> MsgMessage::tooLarge(std::shared_ptr<MsgAreaState> area, std::uint32_t number) {
+    auto message = std::make_unique<MsgMessage>(std::move(area), OPEN_READ, number, MsgContent(), Descriptor());
+    message->tooLarge_ = true;
+    return message;
+}
+
 MsgMessage::~MsgMessage() {
     if (!closed_) closeMessage();
 }
 
 std::int64_t MsgMessage::readMessage(MessageHeader* header, std::uint32_t offset, std::uint32_t textSize, char* text,
                                      std::uint32_t controlSize, char* control) {
-    if (closed_) return -1;
+    if (closed_ || tooLarge_) return -1;
     if (header) *header = content_.header;
     copyOut(content_.control, 0, controlSize, control);
     return copyOut(content_.text, offset, textSize, text);

@@ -16,6 +16,8 @@ public:
     explicit MsgMessage(std::shared_ptr<MsgAreaState> area);
     // Message `number`, read (and for OPEN_UPDATE kept open) from `file`.
     MsgMessage(std::shared_ptr<MsgAreaState> area, int mode, std::uint32_t number, MsgContent content, Descriptor file);
+    // Message `number`, whose file is larger than LARGEST_MESSAGE: nothing of it is read.
+    static std::unique_ptr<MsgMessage> tooLarge(std::shared_ptr<MsgAreaState> area, std::uint32_t number);
     ~MsgMessage() override;
 
     std::int64_t readMessage(MessageHeader* header, std::uint32_t offset, std::uint32_t textSize, char* text,
@@ -25,6 +27,7 @@ public:
     int closeMessage() override;
     std::uint32_t messageTextLength() override;
     std::uint32_t messageControlLength() override;
+    bool isTooLarge() override { return tooLarge_; }
 
 private:
     int rewriteHeader(const MessageHeader& header);
@@ -38,6 +41,7 @@ private:
     std::uint32_t totalTextLength_ = 0;
     bool written_ = false;
     bool closed_ = false;
+    bool tooLarge_ = false;
 };
 
 // True for the dummy messages that tossers keep in 1.msg as a high-water mark.

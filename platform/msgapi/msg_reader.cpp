@@ -21,7 +21,7 @@ void copyField(char* target, const unsigned char* source, std::size_t size, bool
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 // Past one line ending (CR, LF, CR LF or LF CR) at `pos`.
-std::size_t skipLineEnd(const std::string& body, std::size_t pos) {
+std::size_t skipLineEnd(std::string_view body, std::size_t pos) {
     if (pos < body.size() && isLineEnd(body[pos])) {
         char first = body[pos++];
         if (pos < body.size() && isLineEnd(body[pos]) && body[pos] != first) ++pos;
@@ -29,7 +29,7 @@ std::size_t skipLineEnd(const std::string& body, std::size_t pos) {
     return pos;
 }
 
-bool startsControlLine(const std::string& body, std::size_t pos) {
+bool startsControlLine(std::string_view body, std::size_t pos) {
     return pos < body.size() && (body[pos] == CONTROL_MARK || body.compare(pos, 5, "AREA:") == 0);
 }
 
@@ -61,7 +61,7 @@ void decodeMsgHeader(const unsigned char* bytes, MessageHeader& header) {
     }
 }
 
-void splitControlLines(const std::string& body, std::string& control, std::string& text) {
+void splitControlLines(std::string_view body, std::string& control, std::string& text) {
     control.clear();
     std::size_t textStart = 0;
     std::size_t pos = 0;
@@ -76,7 +76,7 @@ void splitControlLines(const std::string& body, std::string& control, std::strin
         pos = textStart;
         while (pos < body.size() && isLineEnd(body[pos])) ++pos;
     }
-    text.assign(body, textStart, std::string::npos);
+    text.assign(body.substr(textStart));
 }
 
 void applyAddressLines(const std::string& control, std::uint16_t defaultZone, MessageHeader& header) {
@@ -98,7 +98,9 @@ bool readMsgFile(const std::string& bytes, std::uint16_t defaultZone, MsgContent
     decodeMsgHeader(reinterpret_cast<const unsigned char*>(bytes.data()), content.header);
     std::size_t bodyEnd = bytes.find('\0', MSG_HEADER_SIZE);
     if (bodyEnd == std::string::npos) bodyEnd = bytes.size();
-    splitControlLines(bytes.substr(MSG_HEADER_SIZE, bodyEnd - MSG_HEADER_SIZE), content.control, content.text);
+    // The body is split where it lies, so that no further copy of it is made.
+    splitControlLines(std::string_view(bytes).substr(MSG_HEADER_SIZE, bodyEnd - MSG_HEADER_SIZE), content.control,
+                      content.text);
     applyAddressLines(content.control, defaultZone, content.header);
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Parses the bytes of a whole *.MSG file. Addresses take their zones from an
 // INTL line that agrees with the header's nets and nodes, else `defaultZone`;
@@ -16,7 +17,7 @@ void decodeMsgHeader(const unsigned char* bytes, MessageHeader& header);
 
 // Splits a message body (up to its NUL) into the leading run of control lines
 // and the text after them.
-void splitControlLines(const std::string& body, std::string& control, std::string& text);
+void splitControlLines(std::string_view body, std::string& control, std::string& text);
 
 // Sets zones and points of `header` from the control lines.
 void applyAddressLines(const std::string& control, std::uint16_t defaultZone, MessageHeader& header);

@@ -45,6 +45,11 @@ constexpr int ID_LASTREAD = 1;
 
 constexpr std::size_t MESSAGE_HEADER_SIZE = 238;
 
+// The longest message either format reads, by the length its files give it
+// (a Squish frame's message length, a *.MSG file's size): larger messages are
+// taken as broken rather than read into memory.
+constexpr std::uint32_t LARGEST_MESSAGE = 64 * 1024 * 1024;
+
 // A DOS date word and time word, as stored in message headers.
 struct DosStamp {
     std::uint16_t date = 0;
@@ -105,6 +110,10 @@ public:
 
     virtual std::uint32_t messageTextLength() = 0;
     virtual std::uint32_t messageControlLength() = 0;
+    // Whether the message is longer than LARGEST_MESSAGE. Such a message
+    // opens, so that it can be named, but is neither read nor written:
+    // readMessage and writeMessage give -1 and its lengths are 0.
+    virtual bool isTooLarge() = 0;
     // The control information's length as stored: with the NUL that ends it
     // when the stored length counts one. A copy that reads and writes this
     // many bytes keeps the control information unchanged.

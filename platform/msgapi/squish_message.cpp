@@ -35,6 +35,7 @@ bool SquishMessage::locateParts(std::uint64_t& controlStart, std::uint32_t& cont
         if (!base_->loadFrame(record_.offset, frame_)) return false;
         frameGeneration_ = base_->generation();
     }
+    if (isTooLarge()) return false;
     controlStart = std::uint64_t(record_.offset) + SQUISH_FRAME_HEADER_SIZE + MESSAGE_HEADER_SIZE;
     controlLength = frame_.controlLength;
     textLength = frame_.messageLength - MESSAGE_HEADER_SIZE - frame_.controlLength;
@@ -112,6 +113,8 @@ std::uint32_t SquishMessage::storedControlLength() {
     return untilNul < controlLength ? untilNul + 1 : controlLength;
 }
 
+bool SquishMessage::isTooLarge() { return mode_ != OPEN_CREATE && frame_.messageLength > LARGEST_MESSAGE; }
+
 int SquishMessage::writeMessage(int append, const MessageHeader* header, const char* text, std::uint32_t textLength,
                                 std::uint32_t totalTextLength, std::uint32_t controlLength, const char* control) {
     if (closed_) return -1;
@@ -119,7 +122,7 @@ int SquishMessage::writeMessage(int append, const MessageHeader* header, const c
         return writeNewMessage(append, header, text, textLength, totalTextLength, controlLength, control);
     SquishBase::serviceAll();
     bool headerOnly = append == 0 && header && textLength == 0 && totalTextLength == 0 && controlLength == 0;
-    if (mode_ != OPEN_UPDATE || !headerOnly) return -1;
+    if (mode_ != OPEN_UPDATE || !headerOnly || isTooLarge()) return -1;
     return rewriteHeader(*header);
 }
 

@@ -27,6 +27,7 @@ public:
     std::uint32_t messageTextLength() override;
     std::uint32_t messageControlLength() override;
     std::uint32_t storedControlLength() override;
+    bool isTooLarge() override;
 
 private:
     // Where the message's control block and text lie in the data file.

@@ -1,5 +1,7 @@
 #include "named_lock.h"
 
+#include "stop_signals.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -122,9 +124,11 @@ bool NamedLock::tryAcquire() {
     return result == 0;
 }
 
-void NamedLock::acquire() {
-    while (::flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
-    }
+bool NamedLock::acquire() {
+    StoppableWait wait;
+    while (stopSignal() == 0)
+        if (::flock(descriptor_, LOCK_EX) == 0 || errno != EINTR) return true;
+    return false;
 }
 
 void NamedLock::release() {

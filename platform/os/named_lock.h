@@ -30,8 +30,9 @@ public:
 
     // Takes the lock without waiting; false when another process holds it.
     bool tryAcquire();
-    // Takes the lock, waiting as long as another process holds it.
-    void acquire();
+    // Takes the lock, waiting as long as another process holds it; false
+    // when a stop signal (stop_signals.h) ended the wait first.
+    bool acquire();
     // Gives the lock up and closes it.
     void release();
 

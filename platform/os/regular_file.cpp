@@ -32,8 +32,12 @@ bool readUpTo(int fd, std::size_t limit, std::string& bytes) {
 
 std::optional<std::string> readRegularFile(const std::string& path, std::size_t limit) {
     Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.get() < 0 || !isRegular(file.get())) return std::nullopt;
+    return readRegularFile(file.get(), limit);
+}
+
+std::optional<std::string> readRegularFile(int descriptor, std::size_t limit) {
+    if (descriptor < 0 || !isRegular(descriptor)) return std::nullopt;
     std::string bytes;
-    if (!readUpTo(file.get(), limit, bytes)) return std::nullopt;
+    if (!readUpTo(descriptor, limit, bytes)) return std::nullopt;
     return bytes;
 }

@@ -13,3 +13,6 @@
 // it is missing, cannot be opened or read, or is not a regular file.
 std::optional<std::string> readRegularFile(const std::string& path,
                                            std::size_t limit = std::numeric_limits<std::size_t>::max());
+
+// The same of a file open for reading, from where it stands to its end.
+std::optional<std::string> readRegularFile(int descriptor, std::size_t limit = std::numeric_limits<std::size_t>::max());

@@ -202,8 +202,8 @@ void giveToDirectoryOwner(int file, const Place& place, const std::string& endin
     if ((status.st_mode & 07777) != mode || !owned) fchmod(file, mode);
 }
 
-// Whether the file of `status` at `place` may be written.
-bool mayWrite(const struct stat& status, const Place& place) {
+// Whether the file of `status` at `place` may be opened.
+bool accepts(const struct stat& status, const Place& place) {
     if (place.owner && status.st_uid != *place.owner) return refuse(EPERM);
     if (S_ISDIR(status.st_mode)) return refuse(EISDIR);
     if (!S_ISREG(status.st_mode)) return refuse(ENXIO);
@@ -211,17 +211,17 @@ bool mayWrite(const struct stat& status, const Place& place) {
     return true;
 }
 
-// Whether what `place` names may be written: checked before it is opened (so
+// Whether what `place` names may be opened: checked before it is opened (so
 // that no device is opened at all) and again once it is open.
 bool mayOpen(const Place& place) {
     struct stat status;
     if (fstatat(place.directory, place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-    return S_ISLNK(status.st_mode) || mayWrite(status, place);
+    return S_ISLNK(status.st_mode) || accepts(status, place);
 }
 
-bool mayWrite(int file, const Place& place) {
+bool accepts(int file, const Place& place) {
     struct stat status;
-    return statusOf(file, status) && mayWrite(status, place);
+    return statusOf(file, status) && accepts(status, place);
 }
 
 int openPlaced(const Place& place, int flags, const Walk& walk, const std::string& ending) {
@@ -246,9 +246,18 @@ int openPlaced(const Place& place, int flags, const Walk& walk, const std::strin
     }
     // O_NONBLOCK stays: reads and writes of a regular file never wait for it.
     // A file just created is a new regular file of this process's.
-    if (!file.isOpen() || (!created && !mayWrite(file.get(), place))) return -1;
+    if (!file.isOpen() || (!created && !accepts(file.get(), place))) return -1;
     if (created && walk.self == 0) giveToDirectoryOwner(file.get(), place, ending);
     return file.release();
+}
+
+// Finds where `path` lies, every link on the way followed by the rule.
+bool locate(const std::string& path, Walk& walk, Place& place) {
+    std::string directory;
+    split(path, directory, place.name);
+    place.held.reset(lookUp(AT_FDCWD, directory, walk));
+    place.directory = place.held.get();
+    return place.held.isOpen() && statusOf(place.directory, place.directoryStatus) && settle(place, walk);
 }
 
 }  // namespace
@@ -256,12 +265,17 @@ int openPlaced(const Place& place, int flags, const Walk& walk, const std::strin
 int openForWriting(const std::string& path, int flags) {
     Walk walk;
     Place place;
-    std::string directory;
-    split(path, directory, place.name);
-    place.held.reset(lookUp(AT_FDCWD, directory, walk));
-    place.directory = place.held.get();
-    if (!place.held.isOpen() || !statusOf(place.directory, place.directoryStatus) || !settle(place, walk)) return -1;
+    if (!locate(path, walk, place)) return -1;
     return openPlaced(place, flags, walk, extensionOf(place.name));
+}
+
+int openForReading(const std::string& path) {
+    Walk walk;
+    Place place;
+    if (!locate(path, walk, place) || !mayOpen(place)) return -1;
+    Descriptor file(
+        openat(place.directory, place.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    return file.isOpen() && accepts(file.get(), place) ? file.release() : -1;
 }
 
 int openForWritingAt(int directory, const char* name, int flags, const char* like) {

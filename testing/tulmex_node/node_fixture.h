@@ -9,13 +9,17 @@
 #include "temp_dir.h"
 #include "tulmex_runner.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -69,6 +73,13 @@ public:
 private:
     std::ostringstream out_;
 };
+
+// The squish.cfg line of the area `tag` at `path`: an echo area in Squish
+// form, a netmail area in *.MSG form.
+inline std::string areaLine(const std::string& tag, const std::string& path, std::int16_t format) {
+    return std::string(format == AREA_FORMAT_SQUISH ? "EchoArea " : "NetArea ") + tag + " " + path +
+           (format == AREA_FORMAT_SQUISH ? " -$\n" : "\n");
+}
 
 // A Kill job with every criterion open ("*"), priority 5.
 inline KillJob killJob(const std::string& comment, const std::string& source) {
@@ -165,6 +176,20 @@ private:
     int descriptor_;
     bool locked_ = false;
 };
+
+// Whether a process waits in the kernel for a lock on the file at `path`
+// (flock or fcntl): a blocked request in /proc/locks.
+inline bool lockWaitedFor(const std::string& path) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) return false;
+    char file[64];
+    std::snprintf(file, sizeof file, " %02x:%02x:%lu ", major(status.st_dev), minor(status.st_dev),
+                  static_cast<unsigned long>(status.st_ino));
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);)
+        if (line.find(" -> ") != std::string::npos && line.find(file) != std::string::npos) return true;
+    return false;
+}
 
 // The log with every log stamp checked and replaced by "@ ".
 inline std::string unstamped(const std::string& log) {

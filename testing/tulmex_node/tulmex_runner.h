@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <string>
 #include <grp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +34,7 @@ struct RunOptions {
     unsigned hangLimitSeconds = 0;  // a run still going after this is ended by SIGALRM; 0 = none
     uid_t user = 0;                 // when not 0: the run's user and group
     gid_t group = 0;
+    std::vector<int> droppedCapabilities;  // taken out of the bounding set: a root run lacks them
 };
 
 class TulmexProcess {
@@ -68,6 +70,8 @@ public:
             if (options.user != 0 &&
                 (setgroups(0, nullptr) != 0 || setgid(options.group) != 0 || setuid(options.user) != 0))
                 _exit(204);
+            for (int capability : options.droppedCapabilities)
+                if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) _exit(205);
             dup2(outPipe[1], STDOUT_FILENO);
             dup2(errPipe[1], STDERR_FILENO);
             std::vector<char*> pointers;
@@ -100,13 +104,15 @@ public:
     // The read end of the pipe of standard output.
     int outputDescriptor() const { return out_; }
 
+    pid_t pid() const { return pid_; }
+
     void signal(int number) {
         if (pid_ > 0) kill(pid_, number);
     }
 
     bool running() {
         int status = 0;
-        return waitpid(pid_, &status, WNOHANG) == 0 || (finish(status), false);
+        return pid_ > 0 && (waitpid(pid_, &status, WNOHANG) == 0 || (finish(status), false));
     }
 
     RunResult wait() {

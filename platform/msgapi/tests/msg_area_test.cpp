@@ -656,18 +656,16 @@ TEST_F(MsgAreaTest, PassesOverFilesThatAreNoMessages) {
     ASSERT_EQ(::symlink((outside + "/target").c_str(), fileName(6).c_str()), 0);
     put(7, storedMessage(StoredFields(), std::string(1, '\0')));
     ASSERT_EQ(::symlink("/nonexistent/dangling", fileName(8).c_str()), 0);
-    put(9, storedMessage(StoredFields(), std::string(1, '\0')));
-    std::filesystem::resize_file(fileName(9), MSG_LARGEST_FILE + 1);  // sparse: takes no room
 
     auto area = openArea();
     ASSERT_TRUE(area);
     EXPECT_EQ(scanNext(*area), (std::vector<std::uint32_t>{7}));
-    for (std::uint32_t n : {2u, 3u, 4u, 5u, 6u, 8u, 9u}) {
+    for (std::uint32_t n : {2u, 3u, 4u, 5u, 6u, 8u}) {
         EXPECT_FALSE(area->openMessage(OPEN_READ, n)) << n;
         EXPECT_FALSE(area->openMessage(OPEN_UPDATE, n)) << n;
     }
-    EXPECT_EQ(area->highestMessage(), 9u);
-    EXPECT_EQ(create(sampleHeader(), "", "x"), 10u);
+    EXPECT_EQ(area->highestMessage(), 8u);
+    EXPECT_EQ(create(sampleHeader(), "", "x"), 9u);
     EXPECT_EQ(readFileBytes(outside + "/target"), before);
 }
 

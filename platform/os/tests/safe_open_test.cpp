@@ -48,6 +48,14 @@ public:
         return write(file.get(), "x", 1) == 1 ? 0 : -1;
     }
 
+    // Reads a byte through openForReading; the errno of a refusal, else 0.
+    int readByte(const std::string& path) const {
+        Descriptor file(openForReading(dir.file(path)));
+        if (!file.isOpen()) return errno;
+        char byte;
+        return read(file.get(), &byte, 1) >= 0 ? 0 : -1;
+    }
+
     TempDir dir;
     OtherUser user = OtherUser::nobody();
 };
@@ -57,6 +65,7 @@ struct Planting {
     std::function<void(SafeOpenTest&)> plant;
     const char* path;  // what is opened, below the tree
     int error;         // 0: opened and written
+    int readingError;  // 0: opened and read
 };
 
 std::string statusText(const std::string& path) {
@@ -68,28 +77,34 @@ std::string statusText(const std::string& path) {
 
 }  // namespace
 
+// Neither written nor read: what the user put in the place of a file of
+// theirs passes off no file of root's as theirs.
 TEST_F(SafeOpenTest, AnotherUsersLinksAndFilesLeadNowhereElse) {
     const Planting plantings[] = {
-        {"link to a file of root's", [](SafeOpenTest& t) { t.link("../secret/file", "home/log"); }, "home/log", EPERM},
+        {"link to a file of root's", [](SafeOpenTest& t) { t.link("../secret/file", "home/log"); }, "home/log", EPERM,
+         EPERM},
         {"link to a missing file in root's directory", [](SafeOpenTest& t) { t.link("../secret/new", "home/log"); },
-         "home/log", EPERM},
+         "home/log", EPERM, ENOENT},
         {"link to a directory of root's on the way", [](SafeOpenTest& t) { t.link("../secret", "home/sub"); },
-         "home/sub/new", EPERM},
+         "home/sub/new", EPERM, EPERM},
         {"chain of the user's links ending at root's file",
          [](SafeOpenTest& t) {
              t.link("second", "home/log");
              t.link(t.dir.file("secret/file"), "home/second");
          },
-         "home/log", EPERM},
-        {"link of the user's to a device", [](SafeOpenTest& t) { t.link("/dev/null", "home/log"); }, "home/log", EPERM},
+         "home/log", EPERM, EPERM},
+        {"link of the user's to a device", [](SafeOpenTest& t) { t.link("/dev/null", "home/log"); }, "home/log", EPERM,
+         EPERM},
         {"second name of root's file",
          [](SafeOpenTest& t) { fs::create_hard_link(t.dir.file("secret/file"), t.dir.file("home/log")); }, "home/log",
-         EPERM},
+         EPERM, EPERM},
         {"FIFO without a reader", [](SafeOpenTest& t) { ASSERT_EQ(mkfifo(t.dir.file("home/log").c_str(), 0666), 0); },
-         "home/log", ENXIO},
-        {"root's link to a device", [](SafeOpenTest& t) { t.link("/dev/null", "home/log", false); }, "home/log", ENXIO},
-        {"directory", [](SafeOpenTest& t) { fs::create_directory(t.dir.file("home/log")); }, "home/log", EISDIR},
-        {"loop of links", [](SafeOpenTest& t) { t.link("log", "home/log"); }, "home/log", ELOOP},
+         "home/log", ENXIO, ENXIO},
+        {"root's link to a device", [](SafeOpenTest& t) { t.link("/dev/null", "home/log", false); }, "home/log", ENXIO,
+         ENXIO},
+        {"directory", [](SafeOpenTest& t) { fs::create_directory(t.dir.file("home/log")); }, "home/log", EISDIR,
+         EISDIR},
+        {"loop of links", [](SafeOpenTest& t) { t.link("log", "home/log"); }, "home/log", ELOOP, ELOOP},
     };
     for (const Planting& planting : plantings) {
         SCOPED_TRACE(planting.name);
@@ -98,6 +113,7 @@ TEST_F(SafeOpenTest, AnotherUsersLinksAndFilesLeadNowhereElse) {
         fs::remove_all(dir.file("home/sub"));
         planting.plant(*this);
         TreePicture outside(dir.path().string(), {dir.file("home")});
+        EXPECT_EQ(readByte(planting.path), planting.readingError);
         EXPECT_EQ(append(planting.path), planting.error);
         TreePicture after(dir.path().string(), {dir.file("home")});
         EXPECT_TRUE(after == outside) << outside.differenceFrom(after);
